@@ -1,0 +1,70 @@
+#include "handlers.h"
+
+#include "converter.h"
+#include "notes.h"
+#include "services.h"
+
+namespace diapason {
+
+Handlers::Handlers(Converter& converter, Panel& panel, ToneOutput& tone, EventPump& pump)
+    : m_converter(converter), m_panel(panel), m_tone(tone), m_pump(pump)
+{
+}
+
+void Handlers::Form_Load() { m_converter.setAutoConvert(true); }
+
+template <typename Conversion>
+void Handlers::liveConversion(Conversion conversion)
+{
+    if (!m_converter.autoConvert()) {
+        return;
+    }
+    m_converter.setAutoConvert(false);
+    (m_converter.*conversion)();
+    // Set, not restored: the conversion saved the off state.
+    m_converter.setAutoConvert(true);
+}
+
+void Handlers::txtNote_Change() { liveConversion(&Converter::ConvertNoteToFrequency); }
+
+void Handlers::txtFreq_Change() { liveConversion(&Converter::ConvertFrequencyToNote); }
+
+void Handlers::cmdNoteToFreq_Click() { m_converter.ConvertNoteToFrequency(); }
+
+void Handlers::chkBemol_Click() { m_converter.ConvertNoteToFrequency(); }
+
+void Handlers::cmdFreqToNote_Click() { m_converter.ConvertFrequencyToNote(); }
+
+void Handlers::cmdBeep_Click() { m_converter.PlayCurrentTone(); }
+
+void Handlers::optNote_Click(std::int16_t index) { SelectStringPreset(index); }
+
+void Handlers::Timer1_Timer() { LoopTick(); }
+
+void Handlers::SelectStringPreset(std::int16_t index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= StringPresets.size()) {
+        return;
+    }
+    // The conversion and the tone follow from the box's Change.
+    m_panel.setFreqText(decimalText(StringPresets[static_cast<std::size_t>(index)]));
+}
+
+void Handlers::LoopTick()
+{
+    if (!m_pump.processPendingEvents()) {
+        return; // the window was closed by one of those events
+    }
+    try {
+        if (m_panel.loopState() != 1) {
+            return;
+        }
+        if (const auto hz = m_converter.currentFrequency()) {
+            m_tone.play(*hz, kLoopPieceMs);
+        }
+    } catch (...) {
+        // A failed tick is a silent tick; the next one tries again.
+    }
+}
+
+} // namespace diapason

@@ -1,0 +1,52 @@
+#pragma once
+
+// Event handling: which event of the window runs which procedure of the
+// converter core, the six guitar-string presets and the loop playback. No Qt
+// here either; ui/ connects each toolkit signal to one of these handlers and
+// nothing else.
+
+#include <array>
+#include <cstdint>
+
+namespace diapason {
+
+class Converter;
+class EventPump;
+class Panel;
+class ToneOutput;
+
+// Hertz written by each preset button, by button index.
+inline constexpr std::array<std::int16_t, 6> StringPresets = {165, 220, 294, 392, 494, 659};
+
+inline constexpr std::int32_t kLoopPieceMs = 1000;
+
+class Handlers
+{
+public:
+    Handlers(Converter& converter, Panel& panel, ToneOutput& tone, EventPump& pump);
+
+    // The nine wired events.
+    void Form_Load();
+    void txtNote_Change();
+    void txtFreq_Change();
+    void cmdNoteToFreq_Click();
+    void chkBemol_Click();
+    void cmdFreqToNote_Click();
+    void cmdBeep_Click();
+    void optNote_Click(std::int16_t index);
+    void Timer1_Timer();
+
+    void SelectStringPreset(std::int16_t index);
+    void LoopTick();
+
+private:
+    template <typename Conversion>
+    void liveConversion(Conversion conversion);
+
+    Converter& m_converter;
+    Panel& m_panel;
+    ToneOutput& m_tone;
+    EventPump& m_pump;
+};
+
+} // namespace diapason

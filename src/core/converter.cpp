@@ -1,0 +1,173 @@
+#include "converter.h"
+
+#include "notes.h"
+#include "services.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace diapason {
+
+namespace {
+
+const Text kFlatMark = U" (bémol)";
+const Text kBadNumber = U"Nombre erroné";
+
+// Gives autoConvert back its saved value when the conversion leaves, whatever
+// the way out.
+class GuardRestore
+{
+public:
+    explicit GuardRestore(Converter& converter)
+        : m_converter(converter), m_saved(converter.autoConvert())
+    {
+        m_converter.setAutoConvert(false);
+    }
+    ~GuardRestore() { m_converter.setAutoConvert(m_saved); }
+    GuardRestore(const GuardRestore&) = delete;
+    GuardRestore& operator=(const GuardRestore&) = delete;
+
+private:
+    Converter& m_converter;
+    bool m_saved;
+};
+
+bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+// Round half to even into a 16-bit signed integer; a value out of range is a
+// run-time failure.
+std::int16_t roundToInt16(double value)
+{
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= std::numeric_limits<std::int16_t>::min() &&
+          rounded <= std::numeric_limits<std::int16_t>::max())) {
+        throw std::overflow_error("frequency out of range");
+    }
+    return static_cast<std::int16_t>(rounded);
+}
+
+} // namespace
+
+Converter::Converter(Panel& panel, ToneOutput& tone, const NumberConversion& numbers,
+                     MessageDialog& messages)
+    : m_panel(panel), m_tone(tone), m_numbers(numbers), m_messages(messages)
+{
+}
+
+void Converter::ConvertNoteToFrequency()
+{
+    GuardRestore guard(*this);
+    try {
+        noteToFrequencySteps();
+    } catch (...) {
+        // Failures end the conversion quietly; what was written stays.
+    }
+}
+
+void Converter::noteToFrequencySteps()
+{
+    // The box is cut to its first two characters on every run, also when the
+    // note then turns out to be invalid.
+    Text note = m_panel.noteText().substr(0, 2);
+    m_panel.setNoteText(note);
+    note = m_panel.noteText();
+
+    if (note.size() < 2) {
+        return;
+    }
+    const auto semitoneOfLetter = LetterSemitone(note[0]);
+    if (!semitoneOfLetter || !isDigit(note[1])) {
+        return;
+    }
+    const int octave = static_cast<int>(note[1] - U'0');
+    int semitone = *semitoneOfLetter;
+
+    m_panel.setFreqCaption(U"Note : " + FrenchNoteName(note));
+    if (m_panel.flatState() == 1) {
+        m_panel.setFreqCaption(m_panel.freqCaption() + kFlatMark);
+        semitone -= 1;
+    }
+
+    const double f = C0 * std::pow(2.0, octave + (semitone - 1) / 12.0);
+    m_panel.setFreqText(decimalText(roundToInt16(f)));
+
+    PlayCurrentTone();
+}
+
+void Converter::ConvertFrequencyToNote()
+{
+    GuardRestore guard(*this);
+    try {
+        frequencyToNoteSteps();
+    } catch (...) {
+        // Failures end the conversion quietly; what was written stays.
+    }
+}
+
+void Converter::frequencyToNoteSteps()
+{
+    const Text freq = m_panel.freqText();
+    if (freq.empty() || freq.size() > 5) {
+        return;
+    }
+    for (const char32_t c : freq) {
+        if (!isDigit(c)) {
+            m_messages.showMessage(kBadNumber);
+            return;
+        }
+    }
+
+    double v = 0.0;
+    for (const char32_t c : freq) {
+        v = v * 10.0 + static_cast<double>(c - U'0');
+    }
+    if (v == 0.0) {
+        return; // no logarithm of zero
+    }
+
+    const double x = std::log(v / C0) / std::log(2.0);
+    long long octave = static_cast<long long>(std::floor(x));
+    auto k = static_cast<long long>(std::nearbyint(12.0 * (x - static_cast<double>(octave))));
+    if (k == 12) {
+        // Less than half a semitone below a C: that C, in the next octave.
+        k = 0;
+        ++octave;
+    }
+
+    m_panel.setNoteText(SemitoneNoteName.at(static_cast<std::size_t>(k)));
+
+    // The flat box is set while the box holds the name alone, so the
+    // note-to-frequency run its Click starts finds no octave and changes nothing.
+    Text note = m_panel.noteText();
+    if (!note.empty() && note.back() == U'b') {
+        m_panel.setFlatState(1);
+        note.pop_back();
+        m_panel.setNoteText(note);
+    } else {
+        m_panel.setFlatState(0);
+    }
+
+    m_panel.setNoteText(m_panel.noteText() + decimalText(octave));
+    m_panel.setNoteCaption(U"(" + freq + U" Hz)");
+
+    PlayCurrentTone();
+}
+
+std::optional<std::int32_t> Converter::currentFrequency() const
+{
+    return m_numbers.toInt32(m_panel.freqText());
+}
+
+void Converter::PlayCurrentTone()
+{
+    try {
+        if (const auto hz = currentFrequency()) {
+            m_tone.play(*hz, kConversionToneMs);
+        }
+    } catch (...) {
+        // No tone, nothing shown.
+    }
+}
+
+} // namespace diapason

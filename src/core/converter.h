@@ -1,0 +1,50 @@
+#pragma once
+
+#include "panel.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace diapason {
+
+class ToneOutput;
+class NumberConversion;
+class MessageDialog;
+
+inline constexpr std::int32_t kConversionToneMs = 200;
+
+// The two conversions and the tone request, working on the panel values and
+// on the guard autoConvert.
+//
+// Guard protocol: each conversion saves autoConvert, switches it off while it
+// runs, and gives it back its saved value on every way out, a caught failure
+// included. The live-conversion handlers set it on afterwards (app/).
+class Converter
+{
+public:
+    Converter(Panel& panel, ToneOutput& tone, const NumberConversion& numbers,
+              MessageDialog& messages);
+
+    bool autoConvert() const { return m_autoConvert; }
+    void setAutoConvert(bool on) { m_autoConvert = on; }
+
+    void ConvertNoteToFrequency();
+    void ConvertFrequencyToNote();
+    void PlayCurrentTone();
+
+    // The frequency text as the tone requests read it; nothing when it does
+    // not convert.
+    std::optional<std::int32_t> currentFrequency() const;
+
+private:
+    void noteToFrequencySteps();
+    void frequencyToNoteSteps();
+
+    Panel& m_panel;
+    ToneOutput& m_tone;
+    const NumberConversion& m_numbers;
+    MessageDialog& m_messages;
+    bool m_autoConvert = false;
+};
+
+} // namespace diapason

@@ -1,0 +1,119 @@
+#include "fakes.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace diapason::testing {
+
+void InMemoryPanel::setNoteText(const Text& text)
+{
+    m_note = text;
+    if (onNoteChange) {
+        onNoteChange();
+    }
+}
+
+void InMemoryPanel::setFreqText(const Text& text)
+{
+    m_freq = text;
+    if (onFreqChange) {
+        onFreqChange();
+    }
+}
+
+void InMemoryPanel::setFlatState(std::int16_t value)
+{
+    if (value == m_flat) {
+        return;
+    }
+    m_flat = value;
+    ++m_flatClicks;
+    if (onFlatClick) {
+        onFlatClick();
+    }
+}
+
+void RecordingTone::play(std::int32_t frequencyHz, std::int32_t durationMs)
+{
+    requests.push_back({frequencyHz, durationMs});
+    if (whilePlaying) {
+        whilePlaying();
+    }
+}
+
+std::optional<std::int32_t> CLocaleNumbers::toInt32(const Text& text) const
+{
+    std::string ascii;
+    for (const char32_t c : text) {
+        if (c > 0x7F) {
+            return std::nullopt;
+        }
+        ascii += static_cast<char>(c);
+    }
+    double value = 0.0;
+    const char* end = ascii.data() + ascii.size();
+    const auto [ptr, ec] =
+        std::from_chars(ascii.data(), end, value, std::chars_format::fixed);
+    if (ascii.empty() || ec != std::errc{} || ptr != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    const double rounded = std::nearbyint(value);
+    if (rounded < std::numeric_limits<std::int32_t>::min() ||
+        rounded > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(rounded);
+}
+
+void RecordingMessages::showMessage(const Text& text)
+{
+    shown.push_back(text);
+    if (whileShown) {
+        whileShown();
+    }
+}
+
+bool QueuedEvents::processPendingEvents()
+{
+    ++pumps;
+    while (!waiting.empty() && windowOpen) {
+        auto event = std::move(waiting.front());
+        waiting.pop_front();
+        event();
+    }
+    return windowOpen;
+}
+
+Rig::Rig()
+{
+    panel.onNoteChange = [this] { handlers.txtNote_Change(); };
+    panel.onFreqChange = [this] { handlers.txtFreq_Change(); };
+    panel.onFlatClick = [this] { handlers.chkBemol_Click(); };
+    handlers.Form_Load();
+}
+
+std::string utf8(const Text& text)
+{
+    std::string out;
+    for (const char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace diapason::testing

@@ -1,0 +1,115 @@
+#pragma once
+
+// In-memory stand-ins for the window and the platform, for driving the core
+// and the handlers without a toolkit. They record every call synchronously.
+
+#include "converter.h"
+#include "handlers.h"
+#include "panel.h"
+#include "services.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace diapason::testing {
+
+// Keeps the panel's notification rules exactly: a text write raises the box's
+// Change inside the write (every write, equal text included), a flat-state
+// write that changes the state raises Click after the new state is stored,
+// a write of the same state raises nothing.
+class InMemoryPanel final : public Panel
+{
+public:
+    std::function<void()> onNoteChange;
+    std::function<void()> onFreqChange;
+    std::function<void()> onFlatClick;
+
+    Text noteText() const override { return m_note; }
+    void setNoteText(const Text& text) override;
+    Text freqText() const override { return m_freq; }
+    void setFreqText(const Text& text) override;
+    std::int16_t flatState() const override { return m_flat; }
+    void setFlatState(std::int16_t value) override;
+    std::int16_t loopState() const override { return m_loop; }
+    Text freqCaption() const override { return m_freqCaption; }
+    void setFreqCaption(const Text& text) override { m_freqCaption = text; }
+    void setNoteCaption(const Text& text) override { m_noteCaption = text; }
+
+    // What the user does: the same notifications as the program's writes.
+    void typeNote(const Text& text) { setNoteText(text); }
+    void typeFreq(const Text& text) { setFreqText(text); }
+    void clickFlat() { setFlatState(m_flat == 1 ? 0 : 1); }
+    void setLoop(std::int16_t value) { m_loop = value; }
+
+    const Text& noteCaption() const { return m_noteCaption; }
+    int flatClicks() const { return m_flatClicks; }
+
+private:
+    Text m_note = U"A4";
+    Text m_freq = U"440";
+    std::int16_t m_flat = 0;
+    std::int16_t m_loop = 0;
+    Text m_freqCaption = U"Fréquence";
+    Text m_noteCaption = U"Note A0 à G9";
+    int m_flatClicks = 0;
+};
+
+struct ToneRequest
+{
+    std::int32_t hz;
+    std::int32_t ms;
+    bool operator==(const ToneRequest&) const = default;
+};
+
+class RecordingTone final : public ToneOutput
+{
+public:
+    std::vector<ToneRequest> requests;
+    std::function<void()> whilePlaying;
+    void play(std::int32_t frequencyHz, std::int32_t durationMs) override;
+};
+
+// Decimal text with '.' as the decimal point, halves to even.
+class CLocaleNumbers final : public NumberConversion
+{
+public:
+    std::optional<std::int32_t> toInt32(const Text& text) const override;
+};
+
+class RecordingMessages final : public MessageDialog
+{
+public:
+    std::vector<Text> shown;
+    std::function<void()> whileShown;
+    void showMessage(const Text& text) override;
+};
+
+// Events waiting in the toolkit's queue, run by processPendingEvents.
+class QueuedEvents final : public EventPump
+{
+public:
+    std::deque<std::function<void()>> waiting;
+    bool windowOpen = true;
+    int pumps = 0;
+    bool processPendingEvents() override;
+};
+
+// The whole logic wired as the window wires it, after Load.
+struct Rig
+{
+    InMemoryPanel panel;
+    RecordingTone tone;
+    CLocaleNumbers numbers;
+    RecordingMessages messages;
+    QueuedEvents pump;
+    Converter converter{panel, tone, numbers, messages};
+    Handlers handlers{converter, panel, tone, pump};
+
+    Rig();
+};
+
+std::string utf8(const Text& text);
+
+} // namespace diapason::testing
