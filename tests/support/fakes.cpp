@@ -85,12 +85,14 @@ bool QueuedEvents::processPendingEvents()
     return windowOpen;
 }
 
-Rig::Rig()
+Rig::Rig(bool loaded)
 {
     panel.onNoteChange = [this] { handlers.txtNote_Change(); };
     panel.onFreqChange = [this] { handlers.txtFreq_Change(); };
     panel.onFlatClick = [this] { handlers.chkBemol_Click(); };
-    handlers.Form_Load();
+    if (loaded) {
+        handlers.Form_Load();
+    }
 }
 
 std::string utf8(const Text& text)

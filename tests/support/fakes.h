@@ -5,8 +5,11 @@
 
 #include "converter.h"
 #include "handlers.h"
+#include "notes.h"
 #include "panel.h"
 #include "services.h"
+
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
@@ -36,6 +39,14 @@ public:
     Text freqCaption() const override { return m_freqCaption; }
     void setFreqCaption(const Text& text) override { m_freqCaption = text; }
     void setNoteCaption(const Text& text) override { m_noteCaption = text; }
+
+    // Values shown without any notification, as the window's design values are.
+    void load(const Text& note, const Text& freq, std::int16_t flat)
+    {
+        m_note = note;
+        m_freq = freq;
+        m_flat = flat;
+    }
 
     // What the user does: the same notifications as the program's writes.
     void typeNote(const Text& text) { setNoteText(text); }
@@ -107,9 +118,19 @@ struct Rig
     Converter converter{panel, tone, numbers, messages};
     Handlers handlers{converter, panel, tone, pump};
 
-    Rig();
+    explicit Rig(bool loaded = true);
 };
 
 std::string utf8(const Text& text);
+
+// Names each row of a parameterised table after its tag.
+struct RowTag
+{
+    template <typename Row>
+    std::string operator()(const ::testing::TestParamInfo<Row>& row) const
+    {
+        return row.param.tag;
+    }
+};
 
 } // namespace diapason::testing

@@ -1,0 +1,219 @@
+#include "fakes.h"
+
+#include <gtest/gtest.h>
+
+namespace diapason::testing {
+namespace {
+
+TEST(Load, OpensWithDesignValuesInSilenceAndSwitchesLiveConversionOn)
+{
+    Rig rig(false);
+    // A Change before Load, as when the boxes receive their design texts.
+    rig.panel.typeNote(U"A4");
+    rig.panel.typeFreq(U"440");
+    EXPECT_FALSE(rig.converter.autoConvert());
+
+    rig.handlers.Form_Load();
+
+    EXPECT_TRUE(rig.converter.autoConvert());
+    EXPECT_EQ(utf8(rig.panel.noteText()), "A4");
+    EXPECT_EQ(utf8(rig.panel.freqText()), "440");
+    EXPECT_EQ(rig.panel.flatState(), 0);
+    EXPECT_EQ(rig.panel.loopState(), 0);
+    EXPECT_EQ(utf8(rig.panel.freqCaption()), "Fréquence");
+    EXPECT_EQ(utf8(rig.panel.noteCaption()), "Note A0 à G9");
+    EXPECT_TRUE(rig.tone.requests.empty());
+
+    rig.panel.typeNote(U"D4"); // the first Change after Load converts
+    EXPECT_EQ(utf8(rig.panel.freqText()), "294");
+}
+
+struct PresetRow
+{
+    const char* tag;
+    std::int16_t index;
+    const char* freq;
+    const char* note;
+    std::int32_t hz;
+};
+
+class Preset : public ::testing::TestWithParam<PresetRow>
+{
+};
+
+TEST_P(Preset, WritesItsValueWhichConvertsAndSounds)
+{
+    const auto& row = GetParam();
+    Rig rig;
+    rig.panel.load(U"Bb3", U"466", 1);
+    rig.panel.setFreqCaption(U"Note : la 5");
+
+    rig.handlers.optNote_Click(row.index);
+
+    EXPECT_EQ(utf8(rig.panel.freqText()), row.freq);
+    EXPECT_EQ(utf8(rig.panel.noteText()), row.note);
+    EXPECT_EQ(rig.panel.flatState(), 0);
+    EXPECT_EQ(utf8(rig.panel.noteCaption()), std::string("(") + row.freq + " Hz)");
+    EXPECT_EQ(utf8(rig.panel.freqCaption()), "Note : la 5");
+    EXPECT_EQ(rig.tone.requests, (std::vector<ToneRequest>{{row.hz, 200}}));
+    EXPECT_TRUE(rig.converter.autoConvert());
+}
+
+INSTANTIATE_TEST_SUITE_P(Guitar, Preset,
+                         ::testing::Values(PresetRow{"index0_E3", 0, "165", "E3", 165},
+                                           PresetRow{"index1_A3", 1, "220", "A3", 220},
+                                           PresetRow{"index2_D4", 2, "294", "D4", 294},
+                                           PresetRow{"index3_G4", 3, "392", "G4", 392},
+                                           PresetRow{"index4_B4", 4, "494", "B4", 494},
+                                           PresetRow{"index5_E5", 5, "659", "E5", 659}),
+                         RowTag{});
+
+TEST(PresetOutOfRange, WritesNothing)
+{
+    for (const std::int16_t index : std::initializer_list<std::int16_t>{-1, 6, 7, 32767, -32768}) {
+        Rig rig;
+        rig.handlers.SelectStringPreset(index);
+        EXPECT_EQ(utf8(rig.panel.freqText()), "440") << index;
+        EXPECT_TRUE(rig.tone.requests.empty()) << index;
+    }
+}
+
+TEST(PresetWhileGuardOff, OnlyWritesTheText)
+{
+    Rig rig;
+    rig.converter.setAutoConvert(false);
+    rig.handlers.SelectStringPreset(3);
+    EXPECT_EQ(utf8(rig.panel.freqText()), "392");
+    EXPECT_EQ(utf8(rig.panel.noteText()), "A4");
+    EXPECT_EQ(utf8(rig.panel.noteCaption()), "Note A0 à G9");
+    EXPECT_TRUE(rig.tone.requests.empty());
+}
+
+struct TickRow
+{
+    const char* tag;
+    std::int16_t loop;
+    Text freq;
+    std::vector<ToneRequest> tones;
+};
+
+class LoopTick : public ::testing::TestWithParam<TickRow>
+{
+};
+
+TEST_P(LoopTick, PlaysOneSecondOfTheFrequencyTextOnlyWhileTheLoopIsOne)
+{
+    const auto& row = GetParam();
+    Rig rig;
+    rig.panel.load(U"A4", row.freq, 0);
+    rig.panel.setLoop(row.loop);
+
+    rig.handlers.Timer1_Timer();
+
+    EXPECT_EQ(rig.tone.requests, row.tones);
+    EXPECT_EQ(rig.pump.pumps, 1);
+    EXPECT_TRUE(rig.messages.shown.empty());
+    EXPECT_EQ(utf8(rig.panel.freqText()), utf8(row.freq));
+    EXPECT_EQ(utf8(rig.panel.noteText()), "A4");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoopTick,
+    ::testing::Values(TickRow{"on", 1, U"440", {{440, 1000}}},
+                      TickRow{"on_rounds_like_the_button", 1, U"219.5", {{220, 1000}}},
+                      TickRow{"off", 0, U"440", {}}, TickRow{"two_is_not_on", 2, U"440", {}},
+                      TickRow{"minus_one_is_not_on", -1, U"440", {}},
+                      TickRow{"empty_text_silent", 1, U"", {}},
+                      TickRow{"letters_silent", 1, U"44a", {}},
+                      TickRow{"too_large_silent", 1, U"3000000000", {}}),
+    RowTag{});
+
+TEST(LoopTickSequence, FollowsTheTextOfEachMomentAndResumesOnceItConverts)
+{
+    Rig rig;
+    rig.panel.setLoop(1);
+    rig.handlers.LoopTick();
+    rig.panel.load(U"A4", U"", 0);
+    rig.handlers.LoopTick();
+    rig.panel.load(U"A4", U"880", 0);
+    rig.handlers.LoopTick();
+    rig.panel.setLoop(0);
+    rig.handlers.LoopTick();
+    EXPECT_EQ(rig.tone.requests, (std::vector<ToneRequest>{{440, 1000}, {880, 1000}}));
+}
+
+TEST(LoopTickSequence, PendingEventsRunBeforeTheLoopStateIsRead)
+{
+    Rig rig;
+    rig.pump.waiting.push_back([&] { rig.panel.typeFreq(U"220"); });
+    rig.pump.waiting.push_back([&] { rig.panel.setLoop(1); });
+
+    rig.handlers.LoopTick();
+
+    // The typed frequency converts and sounds first, then the piece follows.
+    EXPECT_EQ(rig.tone.requests, (std::vector<ToneRequest>{{220, 200}, {220, 1000}}));
+    EXPECT_EQ(utf8(rig.panel.noteText()), "A3");
+
+    rig.pump.waiting.push_back([&] { rig.panel.setLoop(0); });
+    rig.handlers.LoopTick();
+    EXPECT_EQ(rig.tone.requests.size(), 2u);
+}
+
+TEST(LoopTickSequence, WindowClosedDuringPendingEventsEndsTheTick)
+{
+    Rig rig;
+    rig.panel.setLoop(1);
+    rig.pump.waiting.push_back([&] { rig.pump.windowOpen = false; });
+    rig.handlers.LoopTick();
+    EXPECT_TRUE(rig.tone.requests.empty());
+}
+
+TEST(LoopTickSequence, ToneFailureIsASilentTick)
+{
+    Rig rig;
+    rig.panel.setLoop(1);
+    rig.tone.whilePlaying = [] { throw std::runtime_error("device gone"); };
+    EXPECT_NO_THROW(rig.handlers.LoopTick());
+    EXPECT_NO_THROW(rig.handlers.LoopTick());
+    EXPECT_EQ(rig.tone.requests.size(), 2u);
+}
+
+// Typing a note after deleting its octave digit, then pressing the "A" preset.
+TEST(WorkedSequence, NoteTypedThenPreset)
+{
+    Rig rig;
+    rig.panel.typeNote(U"A");
+    EXPECT_TRUE(rig.tone.requests.empty());
+    rig.panel.typeNote(U"A5");
+    EXPECT_EQ(utf8(rig.panel.freqText()), "880");
+    EXPECT_EQ(utf8(rig.panel.freqCaption()), "Note : la 5");
+    EXPECT_EQ(utf8(rig.panel.noteCaption()), "Note A0 à G9");
+
+    rig.handlers.optNote_Click(1);
+
+    EXPECT_EQ(utf8(rig.panel.freqText()), "220");
+    EXPECT_EQ(utf8(rig.panel.noteText()), "A3");
+    EXPECT_EQ(rig.panel.flatState(), 0);
+    EXPECT_EQ(utf8(rig.panel.noteCaption()), "(220 Hz)");
+    EXPECT_EQ(utf8(rig.panel.freqCaption()), "Note : la 5");
+    EXPECT_EQ(rig.tone.requests, (std::vector<ToneRequest>{{880, 200}, {220, 200}}));
+    EXPECT_TRUE(rig.converter.autoConvert());
+}
+
+TEST(Buttons, EachRunsItsProcedureAndLeavesLiveConversionOn)
+{
+    Rig rig;
+    rig.panel.load(U"E3", U"880", 0);
+    rig.handlers.cmdNoteToFreq_Click();
+    EXPECT_EQ(utf8(rig.panel.freqText()), "165");
+    rig.panel.load(U"E3", U"880", 0);
+    rig.handlers.cmdFreqToNote_Click();
+    EXPECT_EQ(utf8(rig.panel.noteText()), "A5");
+    rig.handlers.cmdBeep_Click();
+    EXPECT_EQ(rig.tone.requests,
+              (std::vector<ToneRequest>{{165, 200}, {880, 200}, {880, 200}}));
+    EXPECT_TRUE(rig.converter.autoConvert());
+}
+
+} // namespace
+} // namespace diapason::testing
