@@ -1,1 +1,63 @@
 #pragma once
+
+// The window layer: MainForm builds the controls with their design places,
+// texts, colours and pictures, sets the Tab order and connects each toolkit
+// signal to its handler in app/. It decides nothing itself: every reaction to
+// an event lives in app/ and core/.
+
+#include <QSvgRenderer>
+#include <QWidget>
+
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace diapason {
+
+class Converter;
+class ToneOutput;
+
+class MainForm final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MainForm(ToneOutput& tone, QWidget* parent = nullptr);
+    ~MainForm() override;
+
+    // For the window's tests, which check the guard after Load.
+    const Converter& converter() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Logic;
+
+    void buildControls();
+    void connectHandlers();
+
+    QSvgRenderer m_background;
+
+    QLineEdit* m_txtNote = nullptr;
+    QPushButton* m_cmdNoteToFreq = nullptr;
+    QLabel* m_labelNote = nullptr;
+    QLabel* m_labelFreq = nullptr;
+    QLabel* m_Label2 = nullptr;
+    QCheckBox* m_chkBemol = nullptr;
+    QLineEdit* m_txtFreq = nullptr;
+    QPushButton* m_cmdFreqToNote = nullptr;
+    QPushButton* m_cmdBeep = nullptr;
+    QPushButton* m_chkboucle = nullptr;
+    QButtonGroup* m_optNote = nullptr;
+    QTimer* m_Timer1 = nullptr;
+
+    std::unique_ptr<Logic> m_logic;
+};
+
+} // namespace diapason

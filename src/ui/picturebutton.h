@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPushButton>
+#include <QSvgRenderer>
+
+namespace diapason {
+
+// A push button whose face shows a picture at its natural size, centred and
+// cut off at the face's edges, with the face colour around it. Drawn from the
+// SVG at every paint, so it stays crisp at any scale factor.
+class PictureButton final : public QPushButton
+{
+public:
+    PictureButton(const QString& picture, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QSvgRenderer m_picture;
+};
+
+} // namespace diapason
