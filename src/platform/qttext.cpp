@@ -24,7 +24,7 @@ QString toQString(const Text& text)
     QString out;
     out.reserve(static_cast<qsizetype>(text.size()));
     for (const char32_t c : text) {
-        if (QChar::requiresSurrogates(c)) {
+        if (c >= 0x10000 && c <= 0x10FFFF) { // requiresSurrogates() says yes beyond too
             out.append(QChar(QChar::highSurrogate(c)));
             out.append(QChar(QChar::lowSurrogate(c)));
         } else if (c <= 0xFFFF) {

@@ -1,0 +1,151 @@
+// The locale's number conversion, the message box and the pending-events step,
+// on the real toolkit.
+
+#include "modal_boxes.h"
+#include "qtservices.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace diapason {
+namespace {
+
+struct NumberRow
+{
+    const char* tag;
+    const char* locale;
+    Text text;
+    std::optional<std::int32_t> expected;
+};
+
+const std::vector<NumberRow> kNumberRows = {
+    {"digits", "C", U"440", 440},
+    {"zero", "C", U"0", 0},
+    {"half rounds down to even", "C", U"440.5", 440},
+    {"half rounds up to even", "C", U"441.5", 442},
+    {"below half", "C", U"440.49", 440},
+    {"above half", "C", U"440.51", 441},
+    {"negative half to even", "C", U"-2.5", -2},
+    {"int32 max", "C", U"2147483647", 2147483647},
+    {"int32 min", "C", U"-2147483648", -2147483647 - 1},
+    {"just over int32 max", "C", U"2147483648", std::nullopt},
+    {"just under int32 min", "C", U"-2147483649", std::nullopt},
+    {"half over max rounds out of range", "C", U"2147483647.5", std::nullopt},
+    {"far beyond", "C", U"99999999999999999999", std::nullopt},
+    {"empty", "C", U"", std::nullopt},
+    {"letters", "C", U"abc", std::nullopt},
+    {"digits then letter", "C", U"44a", std::nullopt},
+    {"infinity", "C", U"inf", std::nullopt},
+    {"not a number", "C", U"nan", std::nullopt},
+    {"French decimal comma, half down", "fr_FR", U"440,5", 440},
+    {"French decimal comma, half up", "fr_FR", U"441,5", 442},
+    {"German decimal comma", "de_DE", U"2,5", 2},
+    {"English decimal point", "en_US", U"3.5", 4},
+};
+
+TEST(LocaleNumbers, ConvertsAsTheUserWritesNumbers)
+{
+    for (const auto& row : kNumberRows) {
+        SCOPED_TRACE(row.tag);
+        const LocaleNumbers numbers{QLocale(QString::fromLatin1(row.locale))};
+        EXPECT_EQ(numbers.toInt32(row.text), row.expected);
+    }
+}
+
+class MessageBoxTest : public ::testing::Test
+{
+protected:
+    MessageBoxTest() : m_savedName(QCoreApplication::applicationName())
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Diapason"));
+        window.setWindowTitle(QStringLiteral("Calcul de fréquence"));
+        window.show();
+    }
+    ~MessageBoxTest() override { QCoreApplication::setApplicationName(m_savedName); }
+
+    QString m_savedName;
+    QWidget window;
+};
+
+TEST_F(MessageBoxTest, ShowsPlainTextWithOkOnlyNoIconModalToTheWindow)
+{
+    testing::ModalBoxCloser closer;
+    WindowMessageBox messages(window);
+
+    messages.showMessage(U"Nombre <b>erroné</b>");
+
+    ASSERT_EQ(closer.seen().size(), 1u);
+    const testing::SeenBox& box = closer.seen()[0];
+    EXPECT_EQ(box.title, QStringLiteral("Diapason")) << "the application's name, not the window's";
+    EXPECT_EQ(box.text, QStringLiteral("Nombre <b>erroné</b>"));
+    EXPECT_EQ(box.format, Qt::PlainText);
+    EXPECT_EQ(box.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(box.buttonCount, 1);
+    EXPECT_TRUE(box.hasOk);
+    EXPECT_NE(box.modality, Qt::NonModal);
+    EXPECT_EQ(box.parent, &window);
+}
+
+TEST(QtEventPump, RunsTheWaitingEventsAndReportsTheWindowOpen)
+{
+    QWidget window;
+    window.show();
+    QtEventPump pump(window);
+    bool ran = false;
+    QMetaObject::invokeMethod(&window, [&ran] { ran = true; }, Qt::QueuedConnection);
+
+    EXPECT_TRUE(pump.processPendingEvents());
+    EXPECT_TRUE(ran);
+}
+
+TEST(QtEventPump, ReportsAWindowClosedByAWaitingEvent)
+{
+    QWidget window;
+    window.show();
+    QtEventPump pump(window);
+    QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+
+    EXPECT_FALSE(pump.processPendingEvents());
+    EXPECT_FALSE(pump.processPendingEvents()) << "closed stays closed";
+}
+
+TEST(QtEventPump, AWindowThatRefusedToCloseIsStillOpen)
+{
+    class Stubborn final : public QWidget
+    {
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    };
+    Stubborn window;
+    window.show();
+    QtEventPump pump(window);
+    QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+
+    EXPECT_TRUE(pump.processPendingEvents());
+}
+
+TEST(QtEventPump, AWindowNotShownYetIsOpen)
+{
+    QWidget window;
+    QtEventPump pump(window);
+    EXPECT_TRUE(pump.processPendingEvents());
+}
+
+TEST(QtEventPump, ADestroyedWindowIsClosed)
+{
+    auto window = std::make_unique<QWidget>();
+    QtEventPump pump(*window);
+    window.reset();
+    EXPECT_FALSE(pump.processPendingEvents());
+}
+
+} // namespace
+} // namespace diapason
