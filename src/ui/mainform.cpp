@@ -165,6 +165,9 @@ void MainForm::buildControls()
                         QStringLiteral("A = la ;  B = si ... G = sol ; 4 ; 5 ; 6... pour l'octave"),
                         {8, 16, 49, 21});
     setColour(*m_txtNote, QPalette::Base, Qt::white);
+    // A screen reader names a box by its design caption; the caption above it
+    // changes with the results, the name does not.
+    m_txtNote->setAccessibleName(QStringLiteral("Note A0 à G9"));
 
     m_cmdNoteToFreq = makePictureButton(this, "cmdNoteToFreq", "p3.svg",
                                         QStringLiteral("Convertir la note en fréquence"),
@@ -181,12 +184,16 @@ void MainForm::buildControls()
     m_chkBemol->setObjectName(QStringLiteral("chkBemol"));
     m_chkBemol->setToolTip(QStringLiteral("baisser d'un demi ton"));
     setColour(*m_chkBemol, QPalette::WindowText, kLabelText);
+    // A button fills with its Button colour by default; this box's ground is
+    // a window ground of its own, which Fusion leaves alone when drawing the box.
+    m_chkBemol->setBackgroundRole(QPalette::Window);
     setColour(*m_chkBemol, QPalette::Window, kFlatGround);
     m_chkBemol->setAutoFillBackground(true);
     m_chkBemol->setGeometry(8, 40, 53, 25);
 
     m_txtFreq = makeBox(this, "txtFreq", QStringLiteral("440"),
                         QStringLiteral("fréquence en hertz"), {96, 16, 65, 19});
+    m_txtFreq->setAccessibleName(QStringLiteral("Fréquence"));
 
     m_cmdFreqToNote = makePictureButton(this, "cmdFreqToNote", "p4.svg",
                                         QStringLiteral("convertir la fréquence en note"),

@@ -1,0 +1,567 @@
+// The real window, offscreen, with a recording tone output: its controls as
+// designed, and the user's keys and clicks going through to the converter.
+
+#include "converter.h"
+#include "fakes.h"
+#include "mainform.h"
+#include "modal_boxes.h"
+
+#include <QAccessible>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace diapason {
+namespace {
+
+using testing::ModalBoxCloser;
+using testing::RecordingTone;
+using testing::ToneRequest;
+
+constexpr int kDeadlineMs = 5000;
+
+class MainFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Diapason"));
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+
+    template <typename W = QWidget>
+    W* control(const char* name)
+    {
+        auto* widget = form.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QLineEdit* txtNote() { return control<QLineEdit>("txtNote"); }
+    QLineEdit* txtFreq() { return control<QLineEdit>("txtFreq"); }
+    QLabel* labelNote() { return control<QLabel>("labelNote"); }
+    QLabel* labelFreq() { return control<QLabel>("labelFreq"); }
+    QCheckBox* chkBemol() { return control<QCheckBox>("chkBemol"); }
+    QPushButton* chkboucle() { return control<QPushButton>("chkboucle"); }
+    QPushButton* preset(int index)
+    {
+        return control<QPushButton>(("optNote" + std::to_string(index)).c_str());
+    }
+
+    void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+
+    // Replaces the box's text by real keys, as a user selecting it all would.
+    void retype(QLineEdit* box, const char* keys)
+    {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::fromUtf8(keys));
+    }
+
+    QImage picture() { return form.grab().toImage(); }
+
+    RecordingTone tone;
+    MainForm form{tone};
+};
+
+struct ControlRow
+{
+    const char* name;
+    const char* kind;
+    QRect place;
+    const char* text;
+    const char* tooltip;
+    std::optional<Qt::Alignment> alignment;
+};
+
+const std::vector<ControlRow> kControls = {
+    {"txtNote", "QLineEdit", {8, 16, 49, 21}, "A4",
+     "A = la ;  B = si ... G = sol ; 4 ; 5 ; 6... pour l'octave", Qt::AlignCenter},
+    {"cmdNoteToFreq", "QPushButton", {64, 40, 25, 21}, "", "Convertir la note en fréquence",
+     std::nullopt},
+    {"labelNote", "QLabel", {0, 0, 73, 17}, "Note A0 à G9", "", Qt::AlignHCenter | Qt::AlignTop},
+    {"labelFreq", "QLabel", {80, 0, 89, 13}, "Fréquence", "", Qt::AlignHCenter | Qt::AlignTop},
+    {"Label2", "QLabel", {168, 16, 17, 20}, "Hz", "", Qt::AlignLeft | Qt::AlignTop},
+    {"chkBemol", "QCheckBox", {8, 40, 53, 25}, "bémol", "baisser d'un demi ton", std::nullopt},
+    {"txtFreq", "QLineEdit", {96, 16, 65, 19}, "440", "fréquence en hertz", Qt::AlignCenter},
+    {"cmdFreqToNote", "QPushButton", {64, 16, 25, 21}, "", "convertir la fréquence en note",
+     std::nullopt},
+    {"cmdBeep", "QPushButton", {96, 48, 25, 17}, "",
+     "écouter la note obtenue (HP système de l'ordinateur)", std::nullopt},
+    {"chkboucle", "QPushButton", {136, 48, 25, 17}, "", "lecture en boucle", std::nullopt},
+    {"optNote0", "QPushButton", {192, 7, 17, 17}, "E", "mi grave (guitare)", std::nullopt},
+    {"optNote1", "QPushButton", {192, 27, 17, 17}, "A", "la (guitare)", std::nullopt},
+    {"optNote2", "QPushButton", {192, 47, 17, 17}, "D", "ré (guitare)", std::nullopt},
+    {"optNote3", "QPushButton", {216, 7, 17, 17}, "G", "sol (guitare)", std::nullopt},
+    {"optNote4", "QPushButton", {216, 27, 17, 17}, "B", "si (guitare)", std::nullopt},
+    {"optNote5", "QPushButton", {216, 47, 17, 17}, "E", "mi aigu (guitare)", std::nullopt},
+};
+
+QString shownText(const QWidget* widget)
+{
+    if (const auto* box = qobject_cast<const QLineEdit*>(widget)) {
+        return box->text();
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return label->text();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        return button->text();
+    }
+    return {};
+}
+
+std::optional<Qt::Alignment> alignmentOf(const QWidget* widget)
+{
+    if (const auto* box = qobject_cast<const QLineEdit*>(widget)) {
+        return box->alignment();
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return label->alignment();
+    }
+    return std::nullopt;
+}
+
+TEST_F(MainFormTest, ControlsStandWhereDesignedWithTheirTextsAndTooltips)
+{
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Calcul de fréquence"));
+    EXPECT_EQ(form.size(), QSize(242, 69));
+    EXPECT_FALSE(form.windowIcon().isNull());
+
+    for (const auto& row : kControls) {
+        SCOPED_TRACE(row.name);
+        const QWidget* widget = control(row.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->inherits(row.kind));
+        EXPECT_EQ(widget->geometry(), row.place);
+        EXPECT_EQ(shownText(widget), QString::fromUtf8(row.text));
+        EXPECT_EQ(widget->toolTip(), QString::fromUtf8(row.tooltip));
+        EXPECT_EQ(alignmentOf(widget), row.alignment);
+        EXPECT_TRUE(widget->isVisible());
+        EXPECT_TRUE(widget->isEnabled());
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            EXPECT_TRUE(label->wordWrap());
+        }
+        if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+            // Enter and Escape press nothing.
+            EXPECT_FALSE(button->isDefault());
+            EXPECT_FALSE(button->autoDefault());
+        }
+    }
+
+    const auto* timer = form.findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 10);
+    EXPECT_TRUE(timer->isActive());
+}
+
+TEST_F(MainFormTest, OnlyTheToggleAndThePresetsStayPushedIn)
+{
+    EXPECT_TRUE(chkboucle()->isCheckable());
+    for (const char* name : {"cmdNoteToFreq", "cmdFreqToNote", "cmdBeep"}) {
+        EXPECT_FALSE(control<QPushButton>(name)->isCheckable()) << name;
+    }
+    const auto* group = form.findChild<QButtonGroup*>(QStringLiteral("optNote"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->exclusive());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(preset(i)->isCheckable());
+        EXPECT_EQ(group->id(preset(i)), i);
+    }
+}
+
+TEST_F(MainFormTest, LabelsLieBeneathTheControlsTheyTouch)
+{
+    // The lowest row of labelNote, y = 16, runs under the note box and the
+    // left arrow.
+    EXPECT_EQ(form.childAt(10, 16), txtNote());
+    EXPECT_EQ(form.childAt(70, 16), control("cmdFreqToNote"));
+    EXPECT_EQ(form.childAt(30, 5), labelNote());
+}
+
+TEST_F(MainFormTest, StartsAsDesignedInSilenceWithLiveConversionOn)
+{
+    EXPECT_EQ(QApplication::focusWidget(), txtNote());
+    EXPECT_EQ(txtNote()->text(), QStringLiteral("A4"));
+    EXPECT_EQ(txtFreq()->text(), QStringLiteral("440"));
+    EXPECT_EQ(labelNote()->text(), QStringLiteral("Note A0 à G9"));
+    EXPECT_EQ(labelFreq()->text(), QStringLiteral("Fréquence"));
+    EXPECT_FALSE(chkBemol()->isChecked());
+    EXPECT_FALSE(chkboucle()->isChecked());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(preset(i)->isChecked()) << i;
+    }
+    EXPECT_TRUE(tone.requests.empty());
+    EXPECT_TRUE(form.converter().autoConvert());
+}
+
+TEST_F(MainFormTest, TabVisitsTheControlsInDesignOrderThenComesBack)
+{
+    const std::vector<std::string> expected = {"cmdNoteToFreq", "chkBemol", "txtFreq",
+                                               "cmdFreqToNote", "cmdBeep",  "chkboucle",
+                                               "optNote0",      "txtNote"};
+    std::vector<std::string> visited;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget()->objectName().toStdString());
+    }
+    EXPECT_EQ(visited, expected);
+    EXPECT_TRUE(tone.requests.empty());
+}
+
+TEST_F(MainFormTest, ThePresetGroupIsOneTabStopAtTheButtonLastUsed)
+{
+    click(preset(4));
+    txtNote()->setFocus();
+    std::vector<std::string> visited;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget()->objectName().toStdString());
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"cmdNoteToFreq", "chkBemol", "txtFreq",
+                                                 "cmdFreqToNote", "cmdBeep", "chkboucle",
+                                                 "optNote4", "txtNote"}));
+}
+
+TEST_F(MainFormTest, EnterAndEscapePressNoButton)
+{
+    for (const char* name : {"txtNote", "cmdNoteToFreq", "cmdBeep", "optNote0"}) {
+        SCOPED_TRACE(name);
+        QWidget* focused = control(name);
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Return);
+        QTest::keyClick(focused, Qt::Key_Enter);
+        QTest::keyClick(focused, Qt::Key_Escape);
+        EXPECT_TRUE(tone.requests.empty());
+        EXPECT_FALSE(preset(0)->isChecked());
+        EXPECT_EQ(labelFreq()->text(), QStringLiteral("Fréquence"));
+    }
+}
+
+TEST_F(MainFormTest, TypingANoteGivesItsFrequencyAndOneTone)
+{
+    retype(txtNote(), "A5");
+
+    EXPECT_EQ(txtNote()->text(), QStringLiteral("A5"));
+    EXPECT_EQ(txtFreq()->text(), QStringLiteral("880"));
+    EXPECT_EQ(labelFreq()->text(), QStringLiteral("Note : la 5"));
+    EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{{880, 200}}));
+    EXPECT_TRUE(form.converter().autoConvert());
+}
+
+TEST_F(MainFormTest, TypingAFrequencyGivesItsNoteWithOneToneForEachKey)
+{
+    retype(txtFreq(), "220");
+
+    EXPECT_EQ(txtFreq()->text(), QStringLiteral("220"));
+    EXPECT_EQ(txtNote()->text(), QStringLiteral("A3"));
+    EXPECT_EQ(labelNote()->text(), QStringLiteral("(220 Hz)"));
+    EXPECT_FALSE(chkBemol()->isChecked());
+    EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{{2, 200}, {22, 200}, {220, 200}}));
+    EXPECT_EQ(labelFreq()->text(), QStringLiteral("Fréquence")) << "only note to frequency writes it";
+}
+
+TEST_F(MainFormTest, AFrequencyOnABlackKeyChecksTheFlatBox)
+{
+    retype(txtFreq(), "46");
+    tone.requests.clear();
+    QTest::keyClick(txtFreq(), Qt::Key_6);
+
+    EXPECT_EQ(txtNote()->text(), QStringLiteral("B4"));
+    EXPECT_TRUE(chkBemol()->isChecked());
+    EXPECT_EQ(labelNote()->text(), QStringLiteral("(466 Hz)"));
+    EXPECT_EQ(txtFreq()->text(), QStringLiteral("466")) << "the nested run changed nothing";
+    EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{{466, 200}}));
+}
+
+TEST_F(MainFormTest, CaretStaysWhereTheUserTypesWhileTheNoteIsRewritten)
+{
+    QTest::keyClick(txtNote(), Qt::Key_Home);
+    QTest::keyClick(txtNote(), Qt::Key_Delete);
+    ASSERT_EQ(txtNote()->text(), QStringLiteral("4"));
+    EXPECT_EQ(txtNote()->cursorPosition(), 0);
+
+    QTest::keyClick(txtNote(), 'G');
+
+    EXPECT_EQ(txtNote()->text(), QStringLiteral("G4"));
+    EXPECT_EQ(txtNote()->cursorPosition(), 1);
+    EXPECT_EQ(txtFreq()->text(), QStringLiteral("392"));
+    EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{{392, 200}}));
+}
+
+TEST_F(MainFormTest, ClickingTheFlatBoxConvertsWithAndWithoutTheFlat)
+{
+    click(chkBemol());
+    EXPECT_TRUE(chkBemol()->isChecked());
+    EXPECT_EQ(txtFreq()->text(), QStringLiteral("415"));
+    EXPECT_EQ(labelFreq()->text(), QStringLiteral("Note : la 4 (bémol)"));
+
+    click(chkBemol());
+    EXPECT_FALSE(chkBemol()->isChecked());
+    EXPECT_EQ(txtFreq()->text(), QStringLiteral("440"));
+    EXPECT_EQ(labelFreq()->text(), QStringLiteral("Note : la 4"));
+
+    EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{{415, 200}, {440, 200}}));
+}
+
+struct ButtonRow
+{
+    const char* button;
+    const char* freqCaption;
+    const char* noteCaption;
+};
+
+const std::vector<ButtonRow> kButtons = {
+    {"cmdNoteToFreq", "Note : la 4", "Note A0 à G9"},
+    {"cmdFreqToNote", "Fréquence", "(440 Hz)"},
+    {"cmdBeep", "Fréquence", "Note A0 à G9"},
+};
+
+TEST_F(MainFormTest, EachButtonRunsItsProcedureWithOneTone)
+{
+    for (const auto& row : kButtons) {
+        SCOPED_TRACE(row.button);
+        MainForm fresh{tone};
+        fresh.show();
+        tone.requests.clear();
+
+        QTest::mouseClick(fresh.findChild<QPushButton*>(QString::fromLatin1(row.button)),
+                          Qt::LeftButton);
+
+        EXPECT_EQ(fresh.findChild<QLabel*>(QStringLiteral("labelFreq"))->text(),
+                  QString::fromUtf8(row.freqCaption));
+        EXPECT_EQ(fresh.findChild<QLabel*>(QStringLiteral("labelNote"))->text(),
+                  QString::fromUtf8(row.noteCaption));
+        EXPECT_EQ(fresh.findChild<QLineEdit*>(QStringLiteral("txtNote"))->text(),
+                  QStringLiteral("A4"));
+        EXPECT_EQ(fresh.findChild<QLineEdit*>(QStringLiteral("txtFreq"))->text(),
+                  QStringLiteral("440"));
+        EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{{440, 200}}));
+        EXPECT_TRUE(fresh.converter().autoConvert());
+    }
+}
+
+struct PresetRow
+{
+    int index;
+    const char* freq;
+    const char* note;
+    const char* noteCaption;
+    std::int32_t hz;
+};
+
+const std::vector<PresetRow> kPresetRows = {
+    {0, "165", "E3", "(165 Hz)", 165}, {1, "220", "A3", "(220 Hz)", 220},
+    {2, "294", "D4", "(294 Hz)", 294}, {3, "392", "G4", "(392 Hz)", 392},
+    {4, "494", "B4", "(494 Hz)", 494}, {5, "659", "E5", "(659 Hz)", 659},
+};
+
+TEST_F(MainFormTest, EachPresetWritesItsStringConvertsAndSoundsOnce)
+{
+    for (const auto& row : kPresetRows) {
+        SCOPED_TRACE(row.index);
+        tone.requests.clear();
+
+        click(preset(row.index));
+
+        EXPECT_EQ(txtFreq()->text(), QString::fromLatin1(row.freq));
+        EXPECT_EQ(txtNote()->text(), QString::fromLatin1(row.note));
+        EXPECT_EQ(labelNote()->text(), QString::fromLatin1(row.noteCaption));
+        EXPECT_FALSE(chkBemol()->isChecked());
+        EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{{row.hz, 200}}));
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(preset(i)->isChecked(), i == row.index) << "button " << i;
+        }
+    }
+}
+
+TEST_F(MainFormTest, ALetterInTheFrequencyShowsTheMessageOnceAndChangesNothing)
+{
+    retype(txtFreq(), "44");
+    const QString note = txtNote()->text();
+    const bool flat = chkBemol()->isChecked();
+    tone.requests.clear();
+
+    ModalBoxCloser closer;
+    QTest::keyClick(txtFreq(), Qt::Key_A);
+
+    ASSERT_EQ(closer.seen().size(), 1u);
+    const testing::SeenBox& box = closer.seen()[0];
+    EXPECT_EQ(box.text, QStringLiteral("Nombre erroné"));
+    EXPECT_EQ(box.title, QStringLiteral("Diapason"));
+    EXPECT_EQ(box.format, Qt::PlainText);
+    EXPECT_EQ(box.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(box.buttonCount, 1);
+    EXPECT_TRUE(box.hasOk);
+    EXPECT_EQ(box.parent, &form);
+    EXPECT_NE(box.modality, Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the box is closed";
+
+    EXPECT_EQ(txtFreq()->text(), QStringLiteral("44a"));
+    EXPECT_EQ(txtNote()->text(), note);
+    EXPECT_EQ(chkBemol()->isChecked(), flat);
+    EXPECT_EQ(labelNote()->text(), QStringLiteral("(44 Hz)"));
+    EXPECT_TRUE(tone.requests.empty());
+    EXPECT_TRUE(form.converter().autoConvert());
+}
+
+TEST_F(MainFormTest, LoopToggleSoundsOneSecondPerTickAtTheCurrentFrequencyUntilReleased)
+{
+    auto* timer = form.findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_NE(timer, nullptr);
+    int ticks = 0;
+    QObject::connect(timer, &QTimer::timeout, &form, [&ticks] { ++ticks; });
+
+    click(chkboucle());
+    ASSERT_TRUE(chkboucle()->isChecked());
+    ticks = 0;
+    tone.requests.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, kDeadlineMs));
+    EXPECT_EQ(tone.requests.size(), static_cast<std::size_t>(ticks)) << "one piece per tick";
+    for (const auto& request : tone.requests) {
+        EXPECT_EQ(request, (ToneRequest{440, 1000}));
+    }
+
+    click(preset(1));
+    tone.requests.clear();
+    ticks = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, kDeadlineMs));
+    ASSERT_FALSE(tone.requests.empty());
+    for (const auto& request : tone.requests) {
+        EXPECT_EQ(request, (ToneRequest{220, 1000})) << "the next piece has the new pitch";
+    }
+
+    click(chkboucle());
+    ASSERT_FALSE(chkboucle()->isChecked());
+    tone.requests.clear();
+    ticks = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 5; }, kDeadlineMs));
+    EXPECT_TRUE(tone.requests.empty());
+}
+
+TEST_F(MainFormTest, WithTheLoopOffTicksAreSilent)
+{
+    auto* timer = form.findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_NE(timer, nullptr);
+    int ticks = 0;
+    QObject::connect(timer, &QTimer::timeout, &form, [&ticks] { ++ticks; });
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 5; }, kDeadlineMs));
+    EXPECT_TRUE(tone.requests.empty());
+    EXPECT_EQ(txtNote()->text(), QStringLiteral("A4"));
+}
+
+TEST_F(MainFormTest, MarkupTypedIntoTheBoxesIsKeptLiterally)
+{
+    {
+        ModalBoxCloser closer;
+        retype(txtFreq(), "<b>1</b>");
+        EXPECT_EQ(txtFreq()->text(), QStringLiteral("<b>1</b>"));
+        EXPECT_EQ(txtFreq()->displayText(), QStringLiteral("<b>1</b>"));
+        // One message for each text of one to five characters: "<" to "<b>1<".
+        EXPECT_EQ(closer.seen().size(), 5u);
+    }
+    retype(txtNote(), "<i>A</i>4");
+    // The note box keeps its first two characters, as typed.
+    EXPECT_EQ(txtNote()->text(), QStringLiteral("<i"));
+    EXPECT_EQ(labelFreq()->text(), QStringLiteral("Fréquence"));
+    EXPECT_EQ(labelNote()->text(), QStringLiteral("Note A0 à G9"));
+    EXPECT_TRUE(tone.requests.empty());
+}
+
+struct AccessibleRow
+{
+    const char* name;
+    const char* accessibleName;
+};
+
+const std::vector<AccessibleRow> kAccessible = {
+    {"txtNote", "Note A0 à G9"},
+    {"txtFreq", "Fréquence"},
+    {"cmdNoteToFreq", "Convertir la note en fréquence"},
+    {"cmdFreqToNote", "convertir la fréquence en note"},
+    {"cmdBeep", "écouter la note obtenue (HP système de l'ordinateur)"},
+    {"chkboucle", "lecture en boucle"},
+    {"chkBemol", "bémol"},
+    {"optNote0", "E"},
+    {"labelNote", "Note A0 à G9"},
+};
+
+TEST_F(MainFormTest, ScreenReadersGetANameForEveryControlAndTheToggleStates)
+{
+    for (const auto& row : kAccessible) {
+        SCOPED_TRACE(row.name);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control(row.name));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(row.accessibleName));
+    }
+
+    const auto checked = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->state().checked;
+    };
+    const auto checkable = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->state().checkable;
+    };
+    EXPECT_TRUE(checkable(chkboucle()));
+    EXPECT_TRUE(checkable(chkBemol()));
+    EXPECT_TRUE(checkable(preset(2)));
+    EXPECT_FALSE(checked(chkboucle()));
+    EXPECT_FALSE(checked(chkBemol()));
+    click(chkboucle());
+    click(chkBemol());
+    EXPECT_TRUE(checked(chkboucle()));
+    EXPECT_TRUE(checked(chkBemol()));
+    click(preset(2)); // D4: the conversion releases the flat box
+    EXPECT_FALSE(checked(chkBemol()));
+    EXPECT_TRUE(checked(preset(2)));
+}
+
+bool near(QColor actual, QColor expected, int tolerance)
+{
+    return std::abs(actual.red() - expected.red()) <= tolerance &&
+           std::abs(actual.green() - expected.green()) <= tolerance &&
+           std::abs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+TEST_F(MainFormTest, PicturesShowAtTheirNaturalSize)
+{
+    const QImage shot = picture();
+    // Background, left part where the gradient is still flat.
+    EXPECT_TRUE(near(shot.pixelColor(2, 68), QColor(0x4C, 0x51, 0xA2), 1));
+    // The flat box on its own ground, close to the background beneath.
+    EXPECT_EQ(shot.pixelColor(58, 42), QColor(0x4A, 0x4F, 0x9D));
+    // The arrow picture (47 wide) is centred on a 25-wide button and cut at
+    // the face: near the face's left edge its flat ground shows, not a
+    // shrunken arrow.
+    EXPECT_TRUE(near(shot.pixelColor(64 + 2, 16 + 10), QColor(0xC7, 0xC8, 0xCD), 1));
+    EXPECT_TRUE(near(shot.pixelColor(64 + 2, 40 + 10), QColor(0xC7, 0xC8, 0xCD), 1));
+}
+
+TEST_F(MainFormTest, EnlargingTheWindowMovesNothingAndLeavesTheBackgroundAtItsSize)
+{
+    form.resize(400, 150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.size() == QSize(400, 150); }, kDeadlineMs));
+    for (const auto& row : kControls) {
+        EXPECT_EQ(control(row.name)->geometry(), row.place) << row.name;
+    }
+    const QImage shot = picture();
+    const QColor ownGround = form.palette().color(QPalette::Window);
+    EXPECT_EQ(shot.pixelColor(300, 120), ownGround) << "beyond the picture";
+    EXPECT_EQ(shot.pixelColor(100, 120), ownGround) << "below the picture's 74 rows";
+    EXPECT_TRUE(near(shot.pixelColor(2, 72), QColor(0x4C, 0x51, 0xA2), 1)) << "rows 69 to 73";
+    EXPECT_NE(shot.pixelColor(270, 30), ownGround) << "columns 242 to 279";
+}
+
+} // namespace
+} // namespace diapason
