@@ -1,5 +1,19 @@
 include(GNUInstallDirs)
+include(CheckPIESupported)
+check_pie_supported()
 
 function(diapason_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wconversion -Wshadow)
+  # Every target of ours comes through here, so each is hardened as well.
+  diapason_hardening(${target})
+endfunction()
+
+# Position-independent code (and -pie on executables), full RELRO, stack
+# protector, no executable stack; _FORTIFY_SOURCE only where the optimiser
+# runs, since it needs it. tests/binary checks the result on the executable.
+function(diapason_hardening target)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(${target} PRIVATE -fstack-protector-strong
+    "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now -Wl,-z,noexecstack)
 endfunction()
