@@ -1,13 +1,16 @@
 #include "tone_silent.h"
 
+#include "tone_synth.h"
+
 #include <chrono>
 #include <thread>
 
 namespace diapason {
 
-void SilentToneOutput::play(std::int32_t /*frequencyHz*/, std::int32_t durationMs)
+void SilentToneOutput::play(std::int32_t frequencyHz, std::int32_t durationMs)
 {
-    if (durationMs > 0) {
+    // Same timing as a sounding output: what it would not sound takes no time.
+    if (isSoundableTone(frequencyHz, durationMs)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));
     }
 }

@@ -1,12 +1,27 @@
 #include "tone_system.h"
 
+#if defined(DIAPASON_TONE_BEEP)
+#include "tone_beep.h"
+#elif defined(DIAPASON_TONE_PULSE)
+#include "tone_pulse.h"
+#else
 #include "tone_silent.h"
+#endif
 
 namespace diapason {
 
 std::unique_ptr<ToneOutput> makeSystemToneOutput()
 {
+#if defined(DIAPASON_TONE_BEEP)
+    return std::make_unique<BeepToneOutput>();
+#elif defined(DIAPASON_TONE_PULSE)
+    // No check for a server first: while none answers, this output keeps each
+    // tone's time in silence, and it takes up a server that appears later from
+    // the next tone on.
+    return std::make_unique<PulseToneOutput>();
+#else
     return std::make_unique<SilentToneOutput>();
+#endif
 }
 
 } // namespace diapason

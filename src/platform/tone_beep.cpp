@@ -1,0 +1,19 @@
+#include "tone_beep.h"
+
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+namespace diapason {
+
+void BeepToneOutput::play(std::int32_t frequencyHz, std::int32_t durationMs)
+{
+    // A negative duration would become a wait of weeks once made unsigned.
+    if (durationMs <= 0) {
+        return;
+    }
+    // Frequencies Beep cannot sound make it fail at once; that is silence.
+    static_cast<void>(::Beep(static_cast<DWORD>(frequencyHz), static_cast<DWORD>(durationMs)));
+}
+
+} // namespace diapason

@@ -1,0 +1,80 @@
+#include "tone_synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace diapason {
+
+namespace {
+
+// 0.25 of full scale, -12 dBFS: clearly heard, and far from clipping even when
+// the server mixes it with something else.
+constexpr double kAmplitude = 0.25 * 32767.0;
+
+// Long enough that the start and the end make no click, short enough that a
+// 200 ms tone keeps its attack.
+constexpr int kFadeMs = 4;
+
+double envelope(std::int64_t frame, std::int64_t totalFrames, std::int64_t fadeFrames)
+{
+    const std::int64_t fromEdge = std::min(frame, totalFrames - 1 - frame);
+    if (fadeFrames == 0 || fromEdge >= fadeFrames) {
+        return 1.0;
+    }
+    const double x = static_cast<double>(fromEdge) / static_cast<double>(fadeFrames);
+    return 0.5 * (1.0 - std::cos(std::numbers::pi * x));
+}
+
+} // namespace
+
+bool isSoundableTone(std::int32_t frequencyHz, std::int32_t durationMs, int sampleRate)
+{
+    return frequencyHz > 0 && static_cast<std::int64_t>(frequencyHz) * 2 < sampleRate &&
+           durationMs > 0;
+}
+
+std::int64_t toneFrameCount(std::int32_t durationMs, int sampleRate)
+{
+    if (durationMs <= 0) {
+        return 0;
+    }
+    // Integer rounding: a double would be exact here too, but this needs no argument.
+    return (static_cast<std::int64_t>(sampleRate) * durationMs + 500) / 1000;
+}
+
+void synthesizeToneFrames(std::int32_t frequencyHz, std::int64_t totalFrames,
+                          std::int64_t firstFrame, std::span<std::int16_t> out, int sampleRate)
+{
+    const std::int64_t fadeFrames =
+        std::min<std::int64_t>(toneFrameCount(kFadeMs, sampleRate), totalFrames / 2);
+    // The phase is taken from (f * n) mod rate in integers, so that it stays
+    // exact however long the tone: no accumulated drift, no loss of precision.
+    const std::int64_t rate = sampleRate;
+    const double radiansPerStep = 2.0 * std::numbers::pi / static_cast<double>(rate);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::int64_t frame = firstFrame + static_cast<std::int64_t>(i);
+        if (frame < 0 || frame >= totalFrames) {
+            out[i] = 0;
+            continue;
+        }
+        const std::int64_t step = (static_cast<std::int64_t>(frequencyHz) * frame) % rate;
+        const double value = kAmplitude * envelope(frame, totalFrames, fadeFrames) *
+                             std::sin(radiansPerStep * static_cast<double>(step));
+        out[i] = static_cast<std::int16_t>(std::lround(value));
+    }
+}
+
+std::vector<std::int16_t> synthesizeTone(std::int32_t frequencyHz, std::int32_t durationMs,
+                                         int sampleRate)
+{
+    if (!isSoundableTone(frequencyHz, durationMs, sampleRate)) {
+        return {};
+    }
+    const std::int64_t frames = toneFrameCount(durationMs, sampleRate);
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames));
+    synthesizeToneFrames(frequencyHz, frames, 0, samples, sampleRate);
+    return samples;
+}
+
+} // namespace diapason

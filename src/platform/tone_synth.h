@@ -1,0 +1,34 @@
+#pragma once
+
+// The samples of a tone, computed apart from any sound server so that pitch,
+// length and envelope can be checked without one.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace diapason {
+
+inline constexpr int kToneSampleRate = 48000;
+
+// A tone is sounded only below half the sample rate, where the sine does not
+// alias, and for a positive duration; every other request is silence that
+// takes no time.
+bool isSoundableTone(std::int32_t frequencyHz, std::int32_t durationMs,
+                     int sampleRate = kToneSampleRate);
+
+// round(sampleRate * durationMs / 1000), 0 for durations of 0 or less.
+std::int64_t toneFrameCount(std::int32_t durationMs, int sampleRate = kToneSampleRate);
+
+// Frames [firstFrame, firstFrame + out.size()) of a tone of totalFrames frames,
+// so that a long tone can be produced piece by piece without a seam.
+void synthesizeToneFrames(std::int32_t frequencyHz, std::int64_t totalFrames,
+                          std::int64_t firstFrame, std::span<std::int16_t> out,
+                          int sampleRate = kToneSampleRate);
+
+// The whole tone, mono 16-bit: a sine from phase 0 at about -12 dBFS, faded in
+// and out with a raised cosine. Empty when the request cannot be sounded.
+std::vector<std::int16_t> synthesizeTone(std::int32_t frequencyHz, std::int32_t durationMs,
+                                         int sampleRate = kToneSampleRate);
+
+} // namespace diapason

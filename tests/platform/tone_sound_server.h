@@ -1,0 +1,117 @@
+#pragma once
+
+// Real sound-server parts for the tone tests and the tone benchmark: a private
+// PulseAudio server with one null sink, and a recording of what reaches it.
+// Everything started here is stopped by the destructors, failures included.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace diapason::testing {
+
+using Clock = std::chrono::steady_clock;
+
+// One child process, killed and reaped when this goes (it also dies with us).
+class ChildProcess
+{
+public:
+    ChildProcess() = default;
+    ~ChildProcess() { stop(); }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // stdoutFd -1 sends standard output to the log file, like standard error.
+    bool start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+               const std::string& logPath, int stdoutFd, std::string* error);
+    bool running();
+    void signal(int signalNumber) const;
+    // Exit status, or -1 when it had to be killed at the deadline.
+    int waitUntil(Clock::time_point deadline);
+    void stop();
+
+private:
+    pid_t m_pid = -1;
+};
+
+// `pulseaudio` with module-null-sink (48 kHz mono) and module-native-protocol-unix
+// in a runtime directory of its own under a fresh temporary directory, so it
+// works the same as root (CI) and as a user, next to any server already running.
+class PrivateSoundServer
+{
+public:
+    PrivateSoundServer();
+    ~PrivateSoundServer();
+    PrivateSoundServer(const PrivateSoundServer&) = delete;
+    PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+
+    // Starts the server and waits until it answers `pactl info`.
+    bool start(std::string* error);
+    void kill();
+    void freeze() const;
+    void thaw() const;
+
+    std::string address() const { return "unix:" + m_socket; }
+    std::string monitorName() const { return "diapason_test.monitor"; }
+    std::string log() const;
+    // Runs pactl on the server; its standard output, empty when it failed.
+    std::string pactl(const std::vector<std::string>& arguments) const;
+    std::string directory() const { return m_dir; }
+    // What a client of this server needs in its environment.
+    std::vector<std::string> clientEnvironment() const;
+    // Points this process's own sound clients at the server (or at its socket
+    // while the server is not running).
+    void useInThisProcess() const;
+
+private:
+    std::string m_dir;
+    std::string m_socket;
+    ChildProcess m_daemon;
+};
+
+// `parec` on the null sink's monitor, read as it arrives: 48 kHz mono s16.
+class MonitorRecording
+{
+public:
+    MonitorRecording() = default;
+    ~MonitorRecording() { stop(); }
+    MonitorRecording(const MonitorRecording&) = delete;
+    MonitorRecording& operator=(const MonitorRecording&) = delete;
+
+    // Starts recording and waits until the monitor's audio flows.
+    bool start(const PrivateSoundServer& server, std::string* error);
+    void stop();
+
+    std::vector<std::int16_t> samples() const;
+    // Waits until done(samples so far) holds; false when the timeout ran out first.
+    bool waitFor(const std::function<bool(std::span<const std::int16_t>)>& done,
+                 Clock::duration timeout) const;
+    // When the read that brought this frame returned.
+    Clock::time_point arrivalOf(std::int64_t frame) const;
+
+private:
+    struct Arrival
+    {
+        std::int64_t endFrame;
+        Clock::time_point at;
+    };
+    void readLoop(int fd);
+
+    ChildProcess m_parec;
+    std::thread m_reader;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::vector<std::int16_t> m_samples;
+    std::vector<Arrival> m_arrivals;
+    bool m_ended = false;
+};
+
+} // namespace diapason::testing

@@ -1,0 +1,163 @@
+#include "tone_analysis.h"
+#include "tone_silent.h"
+#include "tone_synth.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+namespace diapason {
+namespace {
+
+using testing::zeroCrossingFrequency;
+
+struct FrameCountCase
+{
+    const char* tag;
+    int sampleRate;
+    std::int32_t durationMs;
+    std::size_t frames;
+};
+
+TEST(ToneSynthesis, HasExactlyTheRoundedNumberOfFrames)
+{
+    const FrameCountCase cases[] = {
+        {"conversion tone, 200 ms", 48000, 200, 9600},
+        {"loop piece, 1000 ms", 48000, 1000, 48000},
+        {"shortest tone", 48000, 1, 48},
+        {"44.1 kHz rounds 44.1 down", 44100, 1, 44},
+        {"44.1 kHz rounds 132.3 down", 44100, 3, 132},
+        {"22.05 kHz rounds 66.15 down", 22050, 3, 66},
+        {"44.1 kHz rounds 308.7 up", 44100, 7, 309},
+        {"44.1 kHz, 10 ms is whole", 44100, 10, 441},
+    };
+    for (const FrameCountCase& c : cases) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_EQ(synthesizeTone(440, c.durationMs, c.sampleRate).size(), c.frames);
+    }
+}
+
+struct SilentCase
+{
+    const char* tag;
+    std::int32_t frequencyHz;
+    std::int32_t durationMs;
+};
+
+constexpr SilentCase kUnsoundable[] = {
+    {"0 Hz", 0, 200},
+    {"negative frequency", -440, 200},
+    {"lowest int32 frequency", INT32_MIN, 200},
+    {"half the sample rate", 24000, 200},
+    {"above half the sample rate", 30000, 200},
+    {"highest int32 frequency", INT32_MAX, 200},
+    {"zero duration", 440, 0},
+    {"negative duration", 440, -200},
+};
+
+TEST(ToneSynthesis, RequestsThatWouldAliasOrLastNoTimeAreEmpty)
+{
+    for (const SilentCase& c : kUnsoundable) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_TRUE(synthesizeTone(c.frequencyHz, c.durationMs).empty());
+    }
+    EXPECT_EQ(synthesizeTone(23999, 200).size(), 9600u) << "just under half the rate sounds";
+    EXPECT_EQ(synthesizeTone(1, 200).size(), 9600u) << "1 Hz sounds";
+}
+
+TEST(ToneSynthesis, PitchFromZeroCrossingsIsTheRequestedOneWithinATenthOfAPercent)
+{
+    // From the lowest to the highest frequency the conversions produce.
+    const int frequencies[] = {15, 440, 880, 4186, 15804};
+    for (const int hz : frequencies) {
+        for (const std::int32_t ms : {200, 1000}) {
+            SCOPED_TRACE(std::to_string(hz) + " Hz, " + std::to_string(ms) + " ms");
+            const double measured = zeroCrossingFrequency(synthesizeTone(hz, ms));
+            EXPECT_NEAR(measured, hz, hz * 0.001);
+        }
+    }
+}
+
+TEST(ToneSynthesis, StartsAndEndsAtSilenceAndPeaksAtAQuarterOfFullScale)
+{
+    // -12 dBFS is 8192 of 32767; the sampled crests of 440 Hz come within 0.1 % of it.
+    const std::vector<std::int16_t> tone = synthesizeTone(440, 200);
+    ASSERT_FALSE(tone.empty());
+    const auto [low, high] = std::minmax_element(tone.begin(), tone.end());
+    EXPECT_GE(*high, 8180);
+    EXPECT_LE(*high, 8192);
+    EXPECT_LE(*low, -8180);
+    EXPECT_GE(*low, -8192);
+
+    for (const int hz : {15, 440, 15804}) {
+        for (const std::int32_t ms : {1, 5, 200, 1000}) {
+            SCOPED_TRACE(std::to_string(hz) + " Hz, " + std::to_string(ms) + " ms");
+            const std::vector<std::int16_t> t = synthesizeTone(hz, ms);
+            ASSERT_GE(t.size(), 2u);
+            EXPECT_LE(std::abs(t.front()), 2);
+            EXPECT_LE(std::abs(t.back()), 2);
+            if (ms < 200) {
+                continue; // the fades of shorter tones are checked for steps below
+            }
+            // The fade: the first and last millisecond stay far below the crest.
+            const auto firstMs = std::max_element(t.begin(), t.begin() + 48,
+                                                  [](int a, int b) { return std::abs(a) < std::abs(b); });
+            EXPECT_LT(std::abs(*firstMs), 2000) << "no fade in";
+            const auto lastMs = std::max_element(t.end() - 48, t.end(),
+                                                 [](int a, int b) { return std::abs(a) < std::abs(b); });
+            EXPECT_LT(std::abs(*lastMs), 2000) << "no fade out";
+        }
+    }
+}
+
+// A step anywhere, at a join of the envelope above all, shows as a second
+// difference far above what a smooth 440 Hz sine at this level has (about 27).
+TEST(ToneSynthesis, HasNoStepWhereTheFadesJoinTheSteadyPart)
+{
+    for (const std::int32_t ms : {5, 8, 9, 200, 1000}) {
+        SCOPED_TRACE(std::to_string(ms) + " ms");
+        const std::vector<std::int16_t> t = synthesizeTone(440, ms);
+        int worst = 0;
+        for (std::size_t i = 1; i + 1 < t.size(); ++i) {
+            worst = std::max(worst, std::abs(t[i + 1] - 2 * t[i] + t[i - 1]));
+        }
+        EXPECT_LE(worst, 45);
+    }
+}
+
+TEST(ToneSynthesis, PiecesOfALongToneJoinWithoutASeam)
+{
+    const std::vector<std::int16_t> whole = synthesizeTone(440, 1000);
+    ASSERT_EQ(whole.size(), 48000u);
+    std::vector<std::int16_t> joined(whole.size());
+    const std::int64_t cuts[] = {0, 7, 24000, 24001, 47990, 48000};
+    for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
+        synthesizeToneFrames(440, 48000, cuts[i],
+                             std::span(joined).subspan(static_cast<std::size_t>(cuts[i]),
+                                                       static_cast<std::size_t>(cuts[i + 1] - cuts[i])));
+    }
+    EXPECT_EQ(joined, whole);
+}
+
+TEST(SilentToneOutput, KeepsTheDurationOfWhatWouldSoundAndNoTimeForTheRest)
+{
+    using Clock = std::chrono::steady_clock;
+    SilentToneOutput output;
+    const Clock::time_point start = Clock::now();
+    output.play(440, 200);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(200));
+
+    for (const SilentCase& c : kUnsoundable) {
+        SCOPED_TRACE(c.tag);
+        const Clock::time_point before = Clock::now();
+        output.play(c.frequencyHz, c.durationMs);
+        EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(50)); // sanity deadline
+    }
+}
+
+} // namespace
+} // namespace diapason
