@@ -1,0 +1,424 @@
+"""A private desktop for one test run.
+
+An X server (Xvfb), a D-Bus session bus with the accessibility bus behind it,
+and a PulseAudio server whose only sink is a null sink, recorded from its
+monitor: everything a person's session would give the program, started in a
+fresh temporary directory so that it works the same as root in CI and as a
+user beside a desktop that is already running. Everything started here is
+stopped by stop(), failures included, and dies with the test process if that
+is killed.
+"""
+
+import array
+import ctypes
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SAMPLE_RATE = 48000
+SINK = "diapason_e2e"
+
+# Generous: a loaded CI machine may take seconds to bring a server up.
+START_TIMEOUT = 20.0
+STOP_TIMEOUT = 5.0
+POLL = 0.02
+
+_PR_SET_PDEATHSIG = 1
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+class DesktopError(RuntimeError):
+    pass
+
+
+def wait_for(condition, timeout, what):
+    """Polls condition() until it returns something true, or fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise DesktopError("timed out after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(POLL)
+
+
+def _die_with_parent():
+    # Runs in the child between fork and exec: a SIGKILLed test run (a CTest
+    # timeout) must not leave servers behind.
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+class Child:
+    """One process that we started, in a process group of its own, logged to a file."""
+
+    def __init__(self, name, argv, env, log_dir, pass_fds=(), stdout=None):
+        self.name = name
+        self.log_path = os.path.join(log_dir, name + ".log")
+        self._log = open(self.log_path, "wb")
+        try:
+            self.process = subprocess.Popen(
+                argv,
+                env=env,
+                stdin=subprocess.DEVNULL,
+                stdout=self._log if stdout is None else stdout,
+                stderr=self._log,
+                pass_fds=pass_fds,
+                start_new_session=True,
+                preexec_fn=_die_with_parent,
+            )
+        except OSError as error:
+            self._log.close()
+            raise DesktopError("cannot start %s: %s" % (argv[0], error)) from error
+        self.pid = self.process.pid
+
+    def running(self):
+        return self.process.poll() is None
+
+    def log(self):
+        try:
+            with open(self.log_path, "rb") as log:
+                return log.read().decode("utf-8", "replace")
+        except OSError:
+            return ""
+
+    def stop(self):
+        """SIGTERM to its own group, then SIGKILL at the deadline; always reaped."""
+        if self.process.poll() is None:
+            self._signal_group(signal.SIGTERM)
+            try:
+                self.process.wait(STOP_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                self._signal_group(signal.SIGKILL)
+                self.process.wait(STOP_TIMEOUT)
+        else:
+            # Whatever it left in its group goes with it.
+            self._signal_group(signal.SIGKILL)
+        self._log.close()
+
+    def _signal_group(self, signum):
+        try:
+            os.killpg(self.pid, signum)
+        except ProcessLookupError:
+            pass
+
+
+def _read_line(fd, timeout, what):
+    """The first line written to a pipe, as the servers print their address."""
+    deadline = time.monotonic() + timeout
+    data = b""
+    while b"\n" not in data:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            raise DesktopError("timed out waiting for %s" % what)
+        ready, _, _ = select.select([fd], [], [], left)
+        if ready:
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                raise DesktopError("%s: the pipe closed before a line came" % what)
+            data += chunk
+    return data.split(b"\n", 1)[0].decode().strip()
+
+
+class Recording:
+    """What the sound server plays, recorded from the null sink's monitor.
+
+    parec writes continuously, silence included, so a sample index is a point
+    in time: tests take the position before an action and analyse from there.
+    """
+
+    def __init__(self, child):
+        self._child = child
+        self._samples = array.array("h")
+        self._lock = threading.Lock()
+        self._odd = b""
+        self._thread = threading.Thread(target=self._read, name="parec", daemon=True)
+        self._thread.start()
+
+    def _read(self):
+        stream = self._child.process.stdout
+        while True:
+            chunk = stream.read1(65536) if hasattr(stream, "read1") else stream.read(4096)
+            if not chunk:
+                return
+            chunk = self._odd + chunk
+            whole = len(chunk) - len(chunk) % 2
+            self._odd = chunk[whole:]
+            block = array.array("h")
+            block.frombytes(chunk[:whole])
+            if sys.byteorder != "little":
+                block.byteswap()
+            with self._lock:
+                self._samples.extend(block)
+
+    def position(self):
+        with self._lock:
+            return len(self._samples)
+
+    def wait_until(self, position, timeout=START_TIMEOUT):
+        """Waits until the recording holds `position` samples."""
+        def reached():
+            if self.position() >= position:
+                return True
+            if not self._child.running():
+                raise DesktopError("parec exited:\n" + self._child.log())
+            return False
+
+        wait_for(reached, timeout, "the recording to reach %.3f s" % (position / SAMPLE_RATE))
+
+    def record_for(self, seconds, timeout=START_TIMEOUT):
+        """Waits until `seconds` more have been recorded; returns the position then."""
+        end = self.position() + int(seconds * SAMPLE_RATE)
+        self.wait_until(end, timeout)
+        return end
+
+    def samples(self, start, end=None):
+        with self._lock:
+            return self._samples[start:end]
+
+
+class Desktop:
+    """Xvfb, a session bus with AT-SPI, PulseAudio with a null sink, and a recording."""
+
+    WIDTH = 1024
+    HEIGHT = 768
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="diapason-e2e-")
+        self.runtime_dir = os.path.join(self.root, "run")
+        self.home = os.path.join(self.root, "home")
+        self.logs = os.path.join(self.root, "logs")
+        for path in (self.runtime_dir, self.home, self.logs):
+            os.makedirs(path, mode=0o700, exist_ok=True)
+        os.chmod(self.runtime_dir, 0o700)
+        self.display = None
+        self.bus_address = None
+        self.pulse_server = "unix:" + os.path.join(self.runtime_dir, "pulse", "native")
+        self.recording = None
+        self._children = []
+        self._registry_pid = None
+
+    # The environment of everything started here, the program included: no
+    # variable of the caller's session leaks in (CTest's QT_QPA_PLATFORM, a
+    # user's DISPLAY or PULSE_SERVER).
+    def environment(self, **extra):
+        env = {
+            "PATH": "/usr/local/bin:/usr/bin:/bin",
+            "LANG": "C.UTF-8",
+            "HOME": self.home,
+            "XDG_RUNTIME_DIR": self.runtime_dir,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "GSETTINGS_BACKEND": "memory",
+        }
+        if self.display is not None:
+            env["DISPLAY"] = self.display
+        if self.bus_address is not None:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        env.update(extra)
+        return env
+
+    def start(self):
+        try:
+            self._start_x()
+            self._start_bus()
+            self._start_accessibility()
+            self._start_sound()
+        except BaseException:
+            self.stop()
+            raise
+
+    def _spawn(self, name, argv, **kwargs):
+        child = Child(name, argv, kwargs.pop("env", None) or self.environment(), self.logs, **kwargs)
+        self._children.append(child)
+        return child
+
+    def _start_x(self):
+        # -displayfd: the server takes the first free display itself, so runs
+        # beside other X servers never race for a number.
+        read_fd, write_fd = os.pipe()
+        try:
+            child = self._spawn("xvfb", [
+                "Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                "%dx%dx24" % (self.WIDTH, self.HEIGHT), "-dpi", "96",
+                "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,))
+            os.close(write_fd)
+            write_fd = -1
+            number = _read_line(read_fd, START_TIMEOUT, "Xvfb's display number")
+        except DesktopError as error:
+            raise DesktopError("%s\n%s" % (error, child.log() if 'child' in locals() else ""))
+        finally:
+            os.close(read_fd)
+            if write_fd >= 0:
+                os.close(write_fd)
+        self.display = ":" + number
+
+    def _start_bus(self):
+        read_fd, write_fd = os.pipe()
+        try:
+            child = self._spawn("dbus-session", [
+                "dbus-daemon", "--session", "--nofork", "--nopidfile",
+                "--address=unix:path=" + os.path.join(self.runtime_dir, "bus"),
+                "--print-address=%d" % write_fd], pass_fds=(write_fd,))
+            os.close(write_fd)
+            write_fd = -1
+            self.bus_address = _read_line(read_fd, START_TIMEOUT, "the session bus address")
+        except DesktopError as error:
+            raise DesktopError("%s\n%s" % (error, child.log() if 'child' in locals() else ""))
+        finally:
+            os.close(read_fd)
+            if write_fd >= 0:
+                os.close(write_fd)
+
+    def _dbus_call(self, *args, address=None):
+        result = subprocess.run(
+            ["dbus-send", "--print-reply=literal", "--reply-timeout=2000",
+             "--bus=" + (address or self.bus_address)] + list(args),
+            env=self.environment(), stdin=subprocess.DEVNULL,
+            capture_output=True, timeout=10)
+        return result.stdout.decode().strip() if result.returncode == 0 else None
+
+    def _start_accessibility(self):
+        launcher = self._spawn("at-spi-bus-launcher",
+                               ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+
+        def a11y_address():
+            if not launcher.running():
+                raise DesktopError("at-spi-bus-launcher exited:\n" + launcher.log())
+            return self._dbus_call("--dest=org.a11y.Bus", "/org/a11y/bus",
+                                   "org.a11y.Bus.GetAddress")
+
+        self.a11y_address = wait_for(a11y_address, START_TIMEOUT, "the accessibility bus")
+
+        # The registry is started by the accessibility bus on demand, outside
+        # our process groups: we ask for it now and keep its pid to stop it.
+        def registry_pid():
+            reply = self._dbus_call(
+                "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                "string:org.a11y.atspi.Registry", address=self.a11y_address)
+            if reply is None:
+                # Activates it; the next poll finds its pid.
+                self._dbus_call("--dest=org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                                "org.freedesktop.DBus.Peer.Ping", address=self.a11y_address)
+                return None
+            return int(reply.split()[-1])
+
+        self._registry_pid = wait_for(registry_pid, START_TIMEOUT, "the AT-SPI registry")
+
+    def _start_sound(self):
+        state = os.path.join(self.root, "pulse-state")
+        os.makedirs(state, mode=0o700, exist_ok=True)
+        # No bus for the server: it needs none, and would start one of its own.
+        env = self.environment(
+            PULSE_RUNTIME_PATH=os.path.join(self.runtime_dir, "pulse"),
+            PULSE_STATE_PATH=state,
+            DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(self.root, "no-bus"),
+            DBUS_SYSTEM_BUS_ADDRESS="unix:path=" + os.path.join(self.root, "no-bus"))
+        env.pop("DISPLAY", None)
+        # As root, pulseaudio only warns outside --system; -n loads nothing but
+        # the two modules named here.
+        server = self._spawn("pulseaudio", [
+            "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm",
+            "--use-pid-file=no", "--system=no", "--high-priority=no", "--realtime=no",
+            "--no-cpu-limit", "--log-target=stderr",
+            "-L", "module-null-sink sink_name=%s rate=%d channels=1 format=s16le" % (
+                SINK, SAMPLE_RATE),
+            "-L", "module-native-protocol-unix auth-anonymous=1 socket=" +
+            self.pulse_server[len("unix:"):]], env=env)
+
+        def answers():
+            if not server.running():
+                raise DesktopError("pulseaudio exited:\n" + server.log())
+            result = subprocess.run(["pactl", "info"], env=self.client_environment(),
+                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+            return result.returncode == 0
+
+        wait_for(answers, START_TIMEOUT, "pulseaudio to answer")
+        # A short latency, so that what is played is in the recording within
+        # milliseconds.
+        parec = self._spawn("parec", [
+            "parec", "--raw", "--format=s16le", "--rate=%d" % SAMPLE_RATE, "--channels=1",
+            "--latency-msec=5", "-d", SINK + ".monitor"],
+            env=self.client_environment(), stdout=subprocess.PIPE)
+        self.recording = Recording(parec)
+        # Started once data flows, so positions are points in time from here on.
+        self.recording.wait_until(SAMPLE_RATE // 10)
+
+    def client_environment(self, **extra):
+        """For a client of every server here: the program, pactl, parec."""
+        return self.environment(
+            PULSE_SERVER=self.pulse_server,
+            PULSE_CLIENTCONFIG="/dev/null",
+            PULSE_COOKIE=os.path.join(self.root, "pulse-cookie"),
+            **extra)
+
+    def launch(self, name, argv, **extra_env):
+        """Starts a client, stopped with the desktop unless stopped before."""
+        return self._spawn(name, argv, env=self.client_environment(**extra_env))
+
+    def forget(self, child):
+        child.stop()
+        if child in self._children:
+            self._children.remove(child)
+
+    def stop(self):
+        # Clients first, servers last, each stopped whatever the others do.
+        errors = []
+        for child in reversed(self._children):
+            try:
+                child.stop()
+            except Exception as error:  # keep stopping the rest
+                errors.append("%s: %s" % (child.name, error))
+        self._children.clear()
+        if self._registry_pid is not None:
+            self._stop_registry()
+        shutil.rmtree(self.root, ignore_errors=True)
+        if errors:
+            raise DesktopError("could not stop: " + "; ".join(errors))
+
+    def _stop_registry(self):
+        pid, self._registry_pid = self._registry_pid, None
+        # It leaves by itself when its bus goes; we make sure, by its pid.
+        deadline = time.monotonic() + STOP_TIMEOUT
+        while time.monotonic() < deadline:
+            if not _alive(pid):
+                return
+            time.sleep(POLL)
+        if _command(pid).endswith("at-spi2-registryd"):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+    def log_text(self):
+        """Every server's log, for a failure's report."""
+        parts = []
+        for name in sorted(os.listdir(self.logs)) if os.path.isdir(self.logs) else []:
+            with open(os.path.join(self.logs, name), "rb") as log:
+                parts.append("--- %s\n%s" % (name, log.read().decode("utf-8", "replace")))
+        return "\n".join(parts)
+
+
+def _alive(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            # A zombie has ended; its parent (the bus) reaps it.
+            return stat.read().split(") ", 1)[1][0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
+def _command(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as cmdline:
+            return cmdline.read().split(b"\0")[0].decode(errors="replace")
+    except OSError:
+        return ""

@@ -1,0 +1,362 @@
+"""The real `diapason` on a private desktop, used as a person uses it.
+
+Input goes through the X server as a person's would: xdotool moves the
+pointer to a place in the window's client area and clicks, or presses keys
+in the window that has the keyboard focus. What the window shows is read
+through AT-SPI, as a screen reader reads it, and from screenshots. What it
+plays is in the desktop's recording.
+"""
+
+import os
+import subprocess
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+from desktop import SAMPLE_RATE, DesktopError, wait_for  # noqa: E402
+import tones  # noqa: E402
+
+TITLE = "Calcul de fréquence"
+MESSAGE_TITLE = "Diapason"
+
+# Waits for the window or for a value it shows. A tone blocks the window for
+# up to a second, so a value can take that long to come.
+TIMEOUT = 10.0
+# A call into the window is answered once its thread is free: after a tone of
+# 1000 ms at the longest.
+ATSPI_CALL_MS = 5000
+# How much of the recording, past the moment the window is idle again, is
+# enough to hold the end of every tone it has played: the sink's latency and
+# parec's, a few milliseconds each, with room to spare.
+SETTLE_S = 0.3
+
+
+class Control:
+    """One control as the window's design places it (client-area pixels)."""
+
+    def __init__(self, name, role, place, tooltip=None, caption=None):
+        self.name = name
+        self.role = role
+        self.place = place
+        self.tooltip = tooltip
+        self.caption = caption
+
+    @property
+    def centre(self):
+        left, top, width, height = self.place
+        return left + width // 2, top + height // 2
+
+
+# In Tab order, with the places, tooltips and captions of the design.
+CONTROLS = [
+    Control("txtNote", "text", (8, 16, 49, 21),
+            "A = la ;  B = si ... G = sol ; 4 ; 5 ; 6... pour l'octave"),
+    Control("cmdNoteToFreq", "push button", (64, 40, 25, 21), "Convertir la note en fréquence"),
+    Control("labelNote", "label", (0, 0, 73, 17), caption="Note A0 à G9"),
+    Control("labelFreq", "label", (80, 0, 89, 13), caption="Fréquence"),
+    Control("Label2", "label", (168, 16, 17, 20), caption="Hz"),
+    Control("chkBemol", "check box", (8, 40, 53, 25), "baisser d'un demi ton", "bémol"),
+    Control("txtFreq", "text", (96, 16, 65, 19), "fréquence en hertz"),
+    Control("cmdFreqToNote", "push button", (64, 16, 25, 21), "convertir la fréquence en note"),
+    Control("cmdBeep", "push button", (96, 48, 25, 17),
+            "écouter la note obtenue (HP système de l'ordinateur)"),
+    Control("chkboucle", None, (136, 48, 25, 17), "lecture en boucle"),
+    Control("optNote0", None, (192, 7, 17, 17), "mi grave (guitare)", "E"),
+    Control("optNote1", None, (192, 27, 17, 17), "la (guitare)", "A"),
+    Control("optNote2", None, (192, 47, 17, 17), "ré (guitare)", "D"),
+    Control("optNote3", None, (216, 7, 17, 17), "sol (guitare)", "G"),
+    Control("optNote4", None, (216, 27, 17, 17), "si (guitare)", "B"),
+    Control("optNote5", None, (216, 47, 17, 17), "mi aigu (guitare)", "E"),
+]
+BY_NAME = {control.name: control for control in CONTROLS}
+PRESETS = ["optNote%d" % index for index in range(6)]
+
+_atspi_started = False
+
+
+def _start_atspi(desktop):
+    global _atspi_started
+    if _atspi_started:
+        return
+    # libatspi finds the accessibility bus through the session bus of this
+    # process's environment, once: one desktop per test process.
+    os.environ["DISPLAY"] = desktop.display
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = desktop.bus_address
+    os.environ["AT_SPI_BUS_ADDRESS"] = desktop.a11y_address
+    Atspi.init()
+    Atspi.set_timeout(ATSPI_CALL_MS, ATSPI_CALL_MS)
+    # Nothing here runs a main loop to hear change events: every read asks the
+    # window itself.
+    Atspi.get_desktop(0).set_cache_mask(Atspi.Cache.NONE)
+    _atspi_started = True
+
+
+def xdotool(desktop, *args):
+    result = subprocess.run(["xdotool"] + [str(arg) for arg in args],
+                            env=desktop.environment(), stdin=subprocess.DEVNULL,
+                            capture_output=True, timeout=TIMEOUT)
+    if result.returncode != 0:
+        raise DesktopError("xdotool %s: %s" % (" ".join(map(str, args)),
+                                               result.stderr.decode(errors="replace")))
+    return result.stdout.decode().strip()
+
+
+def _states(accessible):
+    state_set = accessible.get_state_set()
+    return {state for state in (Atspi.StateType.CHECKED, Atspi.StateType.FOCUSED,
+                                Atspi.StateType.PRESSED, Atspi.StateType.MODAL,
+                                Atspi.StateType.ACTIVE, Atspi.StateType.CHECKABLE)
+            if state_set.contains(state)}
+
+
+class Program:
+    def __init__(self, desktop, path):
+        self.desktop = desktop
+        self.recording = desktop.recording
+        _start_atspi(desktop)
+        self.started_at = self.recording.position()
+        self.child = desktop.launch("diapason", [path], QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                                    QT_QPA_PLATFORM="xcb")
+        try:
+            self.window = wait_for(self._find_window, TIMEOUT, "the window " + repr(TITLE))
+            self.app, self.frame = wait_for(self._find_frame, TIMEOUT,
+                                            "the window on the accessibility bus")
+            self._accessibles = self._find_controls()
+            # No window manager runs here to give the new window the keyboard
+            # focus as a desktop would, so we do what it does.
+            xdotool(desktop, "windowfocus", "--sync", self.window)
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        self.desktop.forget(self.child)
+
+    def log(self):
+        return self.child.log()
+
+    # --- finding things
+
+    def _find_window(self):
+        if not self.child.running():
+            raise DesktopError("diapason exited:\n" + self.child.log())
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.child.pid),
+                                 "--name", "^%s$" % TITLE], env=self.desktop.environment(),
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+        ids = result.stdout.split()
+        return int(ids[0]) if len(ids) == 1 else None
+
+    def _find_frame(self):
+        desktop = Atspi.get_desktop(0)
+        for index in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(index)
+            if app is None or app.get_process_id() != self.child.pid:
+                continue
+            for frame_index in range(app.get_child_count()):
+                frame = app.get_child_at_index(frame_index)
+                if frame is not None and frame.get_name() == TITLE:
+                    return app, frame
+        return None
+
+    def _find_controls(self):
+        """Each control, found by what a screen reader tells apart: the tooltip
+        for the controls that have one, the place for the labels."""
+        children = [self.frame.get_child_at_index(i) for i in range(self.frame.get_child_count())]
+        found = {}
+        for control in CONTROLS:
+            for child in children:
+                if control.tooltip is not None:
+                    match = child.get_description() == control.tooltip
+                else:
+                    match = (child.get_role_name() == "label" and
+                             self.place_of(child)[:2] == control.place[:2])
+                if match:
+                    found[control.name] = child
+                    break
+        return found
+
+    def place_of(self, accessible):
+        """Where the window says a control is, in client-area pixels."""
+        # Screen extents on both sides: window-relative ones are not
+        # reported relative to the window by every toolkit.
+        frame = self.frame.get_extents(Atspi.CoordType.SCREEN)
+        extents = accessible.get_extents(Atspi.CoordType.SCREEN)
+        return extents.x - frame.x, extents.y - frame.y, extents.width, extents.height
+
+    def accessible(self, name):
+        if name not in self._accessibles:
+            raise AssertionError("no control on the accessibility bus for %s (%s)" % (
+                name, BY_NAME[name].tooltip or "label at %s" % (BY_NAME[name].place[:2],)))
+        return self._accessibles[name]
+
+    # --- reading, as a screen reader does
+
+    def text(self, name):
+        """What the control shows: a box's text, a label's caption."""
+        accessible = self.accessible(name)
+        if BY_NAME[name].role == "text":
+            return Atspi.Text.get_text(accessible, 0, -1)
+        return accessible.get_name()
+
+    def states(self, name):
+        return _states(self.accessible(name))
+
+    def checked(self, name):
+        return Atspi.StateType.CHECKED in self.states(name)
+
+    def focused_control(self):
+        for name in BY_NAME:
+            if name in self._accessibles and Atspi.StateType.FOCUSED in self.states(name):
+                return name
+        return None
+
+    def panel(self):
+        """The six values the user sees, and the pressed preset."""
+        pressed = [name for name in PRESETS if self.checked(name)]
+        return {
+            "txtNote": self.text("txtNote"),
+            "txtFreq": self.text("txtFreq"),
+            "labelNote": self.text("labelNote"),
+            "labelFreq": self.text("labelFreq"),
+            "chkBemol": self.checked("chkBemol"),
+            "chkboucle": self.checked("chkboucle"),
+            "preset": pressed[0] if len(pressed) == 1 else pressed or None,
+        }
+
+    def wait_panel(self, **expected):
+        """Waits until the panel shows every value given; returns the panel."""
+        seen = {}
+
+        def shows():
+            seen.update(self.panel())
+            return all(seen[key] == value for key, value in expected.items()) and dict(seen)
+
+        try:
+            return wait_for(shows, TIMEOUT, "the window to show %r" % expected)
+        except DesktopError as error:
+            raise AssertionError("%s; it shows %r" % (error, seen)) from None
+
+    def windows(self, title):
+        """The visible top-level windows of this program with that title."""
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.child.pid),
+                                 "--name", "^%s$" % title], env=self.desktop.environment(),
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+        return [int(window) for window in result.stdout.split()]
+
+    def dialogs(self):
+        """The program's other windows on the accessibility bus (message boxes)."""
+        found = []
+        for index in range(self.app.get_child_count()):
+            child = self.app.get_child_at_index(index)
+            if child is not None and child.get_name() != TITLE:
+                found.append(child)
+        return found
+
+    # --- acting, as a person does
+
+    def click(self, name, button=1):
+        x, y = BY_NAME[name].centre
+        self.click_at(x, y, button)
+
+    def click_at(self, x, y, button=1):
+        # Motion and click go through the server in order, so the click lands
+        # where the pointer went. (--sync would wait forever when the pointer
+        # is already there.)
+        xdotool(self.desktop, "mousemove", "--window", self.window, x, y, "click", button)
+
+    def key(self, *keys):
+        xdotool(self.desktop, "key", "--delay", 30, *keys)
+
+    def type(self, text):
+        xdotool(self.desktop, "type", "--delay", 30, text)
+
+    def select_all_in(self, name):
+        """Clicks into a text box and selects its whole text."""
+        self.click(name)
+        self.key("ctrl+a")
+
+    # --- the window on screen
+
+    def geometry(self):
+        """Left, top, width, height of the client area on the screen."""
+        out = xdotool(self.desktop, "getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in out.splitlines())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def screenshot(self):
+        return Screenshot(self.desktop, self.geometry()[:2])
+
+    # --- hearing
+
+    def mark(self):
+        """A point in the recording after everything played so far has ended.
+
+        A read through AT-SPI is answered only once the window's thread is
+        free, so once it returns no tone is playing; the recording then gets
+        the time to hold that tone's end."""
+        self.text("txtFreq")
+        return self.recording.record_for(SETTLE_S)
+
+    def tones_since(self, start):
+        """Every tone from `start` until the window is idle again and the
+        recording has caught up with it."""
+        end = self.mark()
+        return tones.find_tones(self.recording.samples(start, end), SAMPLE_RATE)
+
+    def silent_for(self, start, seconds):
+        """The tones in `seconds` of recording from `start`, once recorded."""
+        end = start + int(seconds * SAMPLE_RATE)
+        self.recording.wait_until(end)
+        return tones.find_tones(self.recording.samples(start, end), SAMPLE_RATE)
+
+
+class Screenshot:
+    """The whole screen, read in client-area coordinates of the window."""
+
+    def __init__(self, desktop, origin):
+        result = subprocess.run(["import", "-window", "root", "ppm:-"], env=desktop.environment(),
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+        if result.returncode != 0:
+            raise DesktopError("import: " + result.stderr.decode(errors="replace"))
+        self.data = result.stdout
+        self.width, self.height, self._offset, self._scale = _parse_ppm(self.data)
+        self.origin = origin
+
+    def pixel(self, x, y):
+        sx, sy = self.origin[0] + x, self.origin[1] + y
+        step = 3 if self._scale == 1 else 6
+        at = self._offset + (sy * self.width + sx) * step
+        if self._scale == 1:
+            return tuple(self.data[at:at + 3])
+        return tuple(self.data[at + 2 * i] for i in range(3))
+
+    def region(self, place):
+        left, top, width, height = place
+        return [[self.pixel(x, y) for x in range(left, left + width)]
+                for y in range(top, top + height)]
+
+    def save(self, path):
+        subprocess.run(["/usr/bin/convert", "ppm:-", path], input=self.data, timeout=TIMEOUT,
+                       check=False, capture_output=True)
+
+
+def _parse_ppm(data):
+    # "P6 <width> <height> <maxval>" then the pixels, one blank after maxval.
+    fields = []
+    at = 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at) + 1
+            continue
+        start = at
+        while not data[at:at + 1].isspace():
+            at += 1
+        fields.append(data[start:at])
+    if fields[0] != b"P6":
+        raise DesktopError("import gave no binary PPM")
+    maxval = int(fields[3])
+    return int(fields[1]), int(fields[2]), at + 1, 1 if maxval < 256 else 2

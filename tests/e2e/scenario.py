@@ -1,0 +1,54 @@
+"""What every scenario shares: the desktop of this run and a fresh program."""
+
+import os
+import sys
+import unittest
+
+import tones
+from program import Program
+
+# Set by run.py before any test runs.
+desktop = None
+program_path = None
+artifacts = None
+
+
+class Scenario(unittest.TestCase):
+    """Each test meets the program as it opens: a new process, a new window."""
+
+    def setUp(self):
+        if desktop is None or program_path is None:
+            raise RuntimeError("the scenarios run through run.py, which starts the desktop")
+        self.program = Program(desktop, program_path)
+        self.addCleanup(self.program.close)
+
+    def report_failure(self):
+        """Called by the runner as a failure is found, while the window is still up."""
+        program = getattr(self, "program", None)
+        if program is None:
+            return
+        if artifacts:
+            os.makedirs(artifacts, exist_ok=True)
+            path = os.path.join(artifacts, self.id() + ".png")
+            try:
+                program.screenshot().save(path)
+                sys.stderr.write("screenshot: %s\n" % path)
+            except Exception as error:
+                sys.stderr.write("no screenshot: %s\n" % error)
+        sys.stderr.write("--- diapason's output\n%s\n" % program.log())
+
+    # --- what is heard
+
+    def assertTones(self, heard, expected, what=""):
+        """heard: tones found; expected: (frequency or None, duration ms) in order."""
+        message = "%s heard %s, expected %s" % (what, tones.describe(heard), expected)
+        self.assertEqual(len(heard), len(expected), message)
+        for tone, (frequency, duration_ms) in zip(heard, expected):
+            self.assertFalse(tone.cut, message)
+            if frequency is not None:
+                self.assertIsNotNone(tone.frequency, message)
+                self.assertAlmostEqual(tone.frequency, frequency, delta=1.0, msg=message)
+            self.assertAlmostEqual(tone.duration_ms, duration_ms, delta=5.0, msg=message)
+
+    def assertSilent(self, heard, what=""):
+        self.assertEqual(heard, [], "%s heard %s, expected silence" % (what, tones.describe(heard)))

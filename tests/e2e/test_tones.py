@@ -1,0 +1,66 @@
+"""The tone analysis itself, on signals made here: the scenarios trust it to
+within 1 Hz and 5 ms, so it is held to less at the ends of the range."""
+
+import math
+import unittest
+
+import tones
+
+RATE = 48000
+LEVEL = 0.25 * 32767
+FADE = 192  # 4 ms, as the program fades
+
+
+def tone(frequency, ms):
+    frames = RATE * ms // 1000
+    out = []
+    for n in range(frames):
+        edge = min(n, frames - 1 - n)
+        envelope = 1.0 if edge >= FADE else 0.5 * (1 - math.cos(math.pi * edge / FADE))
+        out.append(round(LEVEL * envelope * math.sin(2 * math.pi * ((frequency * n) % RATE) / RATE)))
+    return out
+
+
+def silence(ms):
+    return [0] * (RATE * ms // 1000)
+
+
+class ToneAnalysisTest(unittest.TestCase):
+    def test_pitch_and_length_across_the_range(self):
+        table = [
+            ("lowest note, C0 flat", 15, 200),
+            ("C0", 16, 200),
+            ("A4", 440, 200),
+            ("B9, the highest note", 15804, 200),
+            ("a loop piece", 659, 1000),
+        ]
+        for tag, frequency, ms in table:
+            with self.subTest(tag):
+                found = tones.find_tones(silence(50) + tone(frequency, ms) + silence(50), RATE)
+                self.assertEqual(len(found), 1, tones.describe(found))
+                self.assertAlmostEqual(found[0].frequency, frequency, delta=0.1)
+                self.assertAlmostEqual(found[0].duration_ms, ms, delta=1.0)
+                self.assertAlmostEqual(found[0].start_ms, 50, delta=1.0)
+                self.assertFalse(found[0].cut)
+
+    def test_tones_a_few_milliseconds_apart_stay_apart(self):
+        signal = silence(20) + tone(440, 1000) + silence(4) + tone(440, 1000) + silence(20)
+        found = tones.find_tones(signal, RATE)
+        self.assertEqual([round(t.duration_ms) for t in found], [1000, 1000], tones.describe(found))
+
+    def test_a_tone_too_low_for_its_length_is_one_tone_without_pitch(self):
+        found = tones.find_tones(silence(20) + tone(4, 200) + silence(20), RATE)
+        self.assertEqual(len(found), 1, tones.describe(found))
+        self.assertIsNone(found[0].frequency)
+        self.assertAlmostEqual(found[0].duration_ms, 200, delta=2.0)
+
+    def test_a_tone_at_an_edge_of_the_segment_is_cut(self):
+        found = tones.find_tones(tone(440, 200)[4800:] + silence(20), RATE)
+        self.assertTrue(found[0].cut)
+
+    def test_silence(self):
+        self.assertEqual(tones.find_tones(silence(100), RATE), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

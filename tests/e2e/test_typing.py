@@ -1,0 +1,66 @@
+"""Live conversion as the user types, in both boxes, and the flat box."""
+
+import unittest
+
+from scenario import Scenario
+
+
+class TypingTest(Scenario):
+    def test_a_note_typed_converts_and_sounds_once(self):
+        program = self.program
+        table = [
+            # text typed over the selected note box, frequency, caption
+            ("C0", "16", "Note : do 0", 16),
+            ("B9", "15804", "Note : si 9", 15804),
+            ("E3", "165", "Note : mi 3", 165),
+        ]
+        for typed, frequency, caption, pitch in table:
+            with self.subTest(typed):
+                start = program.mark()
+                program.select_all_in("txtNote")
+                program.type(typed)
+                program.wait_panel(txtNote=typed, txtFreq=frequency, labelFreq=caption)
+                # The letter alone is no note: only the octave digit converts.
+                self.assertTones(program.tones_since(start), [(pitch, 200)], typed)
+        # Only the other direction writes the note caption.
+        self.assertEqual(program.text("labelNote"), "Note A0 à G9")
+
+    def test_each_click_on_the_flat_box_converts_and_sounds_once(self):
+        program = self.program
+        table = [
+            ("checked", True, "415", "Note : la 4 (bémol)", 415),
+            ("unchecked", False, "440", "Note : la 4", 440),
+            ("checked again", True, "415", "Note : la 4 (bémol)", 415),
+        ]
+        for tag, checked, frequency, caption, pitch in table:
+            with self.subTest(tag):
+                start = program.mark()
+                program.click("chkBemol")
+                program.wait_panel(chkBemol=checked, txtFreq=frequency, labelFreq=caption,
+                                   txtNote="A4")
+                self.assertTones(program.tones_since(start), [(pitch, 200)], tag)
+
+    def test_a_frequency_typed_converts_at_each_digit(self):
+        program = self.program
+        start = program.mark()
+        program.select_all_in("txtFreq")
+        program.type("466")
+        program.wait_panel(txtFreq="466", txtNote="B4", chkBemol=True, labelNote="(466 Hz)",
+                           labelFreq="Fréquence")
+        # One conversion and one tone per digit: "4", "46", then "466", whose
+        # flat, set by the conversion, starts no second tone. Four hertz holds
+        # too few periods in 200 ms for a pitch.
+        self.assertTones(program.tones_since(start), [(None, 200), (46, 200), (466, 200)])
+
+        start = program.mark()
+        program.key("BackSpace", "BackSpace", "BackSpace")
+        program.type("440")
+        program.wait_panel(txtFreq="440", txtNote="A4", chkBemol=False, labelNote="(440 Hz)")
+        # Emptying the box converts nothing; the flat box cleared by 440 starts
+        # no tone of its own.
+        self.assertTones(program.tones_since(start),
+                         [(46, 200), (None, 200), (None, 200), (44, 200), (440, 200)])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,91 @@
+"""Splits a recording into tones and measures each one's pitch and length.
+
+The sound server's null sink is digital: silence is exact zeros, so a tone is
+a run of samples above a small threshold, and two tones are apart where the
+signal stays under it for longer than a sine ever does near its zero
+crossings. The pitch comes from the zero crossings of the tone's steady part,
+fitted by least squares, which is exact to far better than 1 Hz from 15 Hz to
+16 kHz at 48 kHz.
+"""
+
+from dataclasses import dataclass
+
+# Far under a tone's level (about 8200 at -12 dBFS) and far over nothing.
+THRESHOLD = 8
+# Under the threshold for this long is a gap between tones: a 4 Hz sine at
+# that level stays under it for well under a millisecond at a crossing.
+MIN_GAP_MS = 2.0
+# The fades at both ends are left out of the pitch.
+EDGE_MS = 10.0
+
+
+@dataclass
+class Tone:
+    start: int           # first sample above the threshold, from the segment's start
+    end: int             # one past the last such sample
+    rate: int
+    frequency: float     # None when the tone holds too few crossings to tell
+    cut: bool            # it runs into either edge of the segment
+
+    @property
+    def duration_ms(self):
+        return (self.end - self.start) * 1000.0 / self.rate
+
+    @property
+    def start_ms(self):
+        return self.start * 1000.0 / self.rate
+
+    @property
+    def end_ms(self):
+        return self.end * 1000.0 / self.rate
+
+    def __str__(self):
+        pitch = "?" if self.frequency is None else "%.2f Hz" % self.frequency
+        return "%s for %.1f ms at %.1f ms%s" % (
+            pitch, self.duration_ms, self.start_ms, " (cut)" if self.cut else "")
+
+
+def find_tones(samples, rate):
+    min_gap = int(MIN_GAP_MS * rate / 1000)
+    runs = []
+    start = None
+    last = None
+    for index, value in enumerate(samples):
+        if value > THRESHOLD or value < -THRESHOLD:
+            if start is None:
+                start = index
+            elif index - last > min_gap:
+                runs.append((start, last + 1))
+                start = index
+            last = index
+    if start is not None:
+        runs.append((start, last + 1))
+    tones = []
+    for begin, end in runs:
+        cut = begin <= min_gap or end >= len(samples) - min_gap
+        tones.append(Tone(begin, end, rate, _frequency(samples, begin, end, rate), cut))
+    return tones
+
+
+def _frequency(samples, begin, end, rate):
+    edge = int(EDGE_MS * rate / 1000)
+    first, last = begin + edge, end - edge
+    crossings = []
+    for index in range(first + 1, last):
+        before, after = samples[index - 1], samples[index]
+        if (before > 0) != (after > 0):
+            crossings.append(index - 1 + before / (before - after))
+    count = len(crossings)
+    if count < 3:
+        return None
+    # Least-squares slope of crossing time over crossing number: half a period.
+    mean_k = (count - 1) / 2.0
+    mean_t = sum(crossings) / count
+    num = sum((k - mean_k) * (t - mean_t) for k, t in enumerate(crossings))
+    den = sum((k - mean_k) ** 2 for k in range(count))
+    half_period = num / den
+    return rate / (2.0 * half_period)
+
+
+def describe(tones):
+    return "[" + "; ".join(str(tone) for tone in tones) + "]" if tones else "silence"
