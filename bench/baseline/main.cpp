@@ -1,0 +1,36 @@
+// The yardstick for the window's start-up, memory and idle figures: a bare Qt
+// window of the same shape and the same idle work, and nothing more.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+
+    QWidget window;
+    window.resize(242, 69);
+    auto* note = new QLineEdit(QStringLiteral("A4"), &window);
+    note->setGeometry(8, 16, 49, 21);
+    auto* frequency = new QLineEdit(QStringLiteral("440"), &window);
+    frequency->setGeometry(96, 16, 65, 19);
+    auto* loop = new QCheckBox(&window);
+    loop->setGeometry(136, 48, 25, 17);
+
+    // What every tick of the real window does with its loop off.
+    QTimer timer;
+    timer.setInterval(10);
+    int checked = 0;
+    QObject::connect(&timer, &QTimer::timeout, &window, [loop, &checked] {
+        QCoreApplication::processEvents();
+        checked += loop->isChecked() ? 1 : 0;
+    });
+    timer.start();
+
+    window.show();
+    return QApplication::exec();
+}
