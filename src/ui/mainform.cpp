@@ -8,6 +8,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -30,6 +31,30 @@ const QColor kFlatGround(0x4A, 0x4F, 0x9D);
 const QColor kArrowFace(0xE0, 0xE0, 0xE0);
 
 constexpr int kTimerMs = 10;
+
+// The layout is drawn for a font whose line is 13 px high at 96 dpi, in which
+// the widest design caption, "Note A0 à G9", fits its 73 px label. The
+// desktop's own family is kept; only when it is larger than that (DejaVu Sans
+// 9 pt has a 14 px line and needs 80 px) is it taken down in size, so that
+// the captions read whole as designed.
+constexpr int kDesignLinePx = 13;
+constexpr qreal kWidestCaptionPx = 73.0;
+constexpr qreal kSmallestPointSize = 6.0;
+
+bool fitsDesign(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    return metrics.height() <= kDesignLinePx &&
+           metrics.horizontalAdvance(QStringLiteral("Note A0 à G9")) <= kWidestCaptionPx;
+}
+
+QFont designFont(QFont font)
+{
+    while (!fitsDesign(font) && font.pointSizeF() - 0.25 >= kSmallestPointSize) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    }
+    return font;
+}
 
 struct PresetLook
 {
@@ -142,6 +167,7 @@ MainForm::MainForm(ToneOutput& tone, QWidget* parent)
     setWindowTitle(QStringLiteral("Calcul de fréquence"));
     setWindowIcon(pictureIcon(QStringLiteral(":/pictures/p1.svg")));
     resize(242, 69);
+    setFont(designFont(font()));
 
     // The design texts go in before anything is connected, and the guard is
     // off until Load in any case: building the window converts nothing.

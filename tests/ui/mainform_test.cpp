@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
@@ -178,6 +180,28 @@ TEST_F(MainFormTest, OnlyTheToggleAndThePresetsStayPushedIn)
     for (int i = 0; i < 6; ++i) {
         EXPECT_TRUE(preset(i)->isCheckable());
         EXPECT_EQ(group->id(preset(i)), i);
+    }
+}
+
+// The desktop's font may be larger than the one the layout was drawn for
+// (DejaVu Sans 9 pt cut "Note A0 à G9" to "Note A0 à" and "bémol" to "bémo").
+TEST_F(MainFormTest, DesignCaptionsReadWholeInTheirFixedSizes)
+{
+    for (const char* name : {"labelNote", "labelFreq", "Label2"}) {
+        const QLabel* label = control<QLabel>(name);
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name;
+    }
+    // The room the style leaves the caption beside the box, focus frame aside.
+    QStyleOptionButton option;
+    option.initFrom(chkBemol());
+    option.text = chkBemol()->text();
+    const QRect captionRoom =
+        chkBemol()->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, chkBemol());
+    EXPECT_LE(chkBemol()->fontMetrics().horizontalAdvance(chkBemol()->text()),
+              captionRoom.width());
+    for (const char* name : {"optNote0", "optNote3"}) {
+        const auto* button = control<QPushButton>(name);
+        EXPECT_LE(button->fontMetrics().height(), button->height()) << name;
     }
 }
 
