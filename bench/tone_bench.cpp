@@ -146,21 +146,22 @@ int main()
     const Stats loopBlock = stats(loopBlocking);
     const Stats gap = stats(gaps);
     const Stats length = stats(pieceLengths);
+    const auto line = [](const std::string& what, Stats s) {
+        std::printf("  %-52s median %6.1f ms, max %6.1f ms\n", what.c_str(), s.median, s.max);
+    };
+    const std::string calls200 = std::to_string(kCalls) + " x " + std::to_string(kConversionMs) + " ms";
+    const std::string loop = std::to_string(kPieces) + " x " + std::to_string(kLoopMs) + " ms, " +
+                             std::to_string(kTick.count()) + " ms tick";
     std::printf("tone output: PulseAudio, private server, null sink, 48 kHz mono\n");
-    std::printf("  first call (opens the connection), blocking - duration: %.1f ms\n", firstCall);
-    std::printf("  %d x %d ms, blocking - duration:            median %5.1f ms, max %5.1f ms\n",
-                kCalls, kConversionMs, block.median, block.max);
-    std::printf("  %d x %d ms, call -> first sample recorded:  median %5.1f ms, max %5.1f ms\n",
-                kCalls, kConversionMs, first.median, first.max);
-    std::printf("  %d x %d ms, return -> last sample recorded: median %5.1f ms, max %5.1f ms\n",
-                kCalls, kConversionMs, after.median, after.max);
-    std::printf("  loop, %d x %d ms + %d ms tick, blocking - duration: median %5.1f ms, max %5.1f ms\n",
-                kPieces, kLoopMs, static_cast<int>(kTick.count()), loopBlock.median, loopBlock.max);
-    std::printf("  loop, gap between pieces in the recording:    median %5.1f ms, max %5.1f ms\n",
-                gap.median, gap.max);
-    std::printf("  loop, piece length in the recording:          median %6.1f ms, max %6.1f ms\n",
-                length.median, length.max);
-    std::printf("  (recorded = read from parec, 5 ms fragments: includes its delivery)\n");
+    std::printf("  %-52s        %6.1f ms\n", "first call (opens the connection), blocking - duration",
+                firstCall);
+    line(calls200 + ", blocking - duration", block);
+    line(calls200 + ", call -> first sample recorded", first);
+    line(calls200 + ", return -> last sample recorded", after);
+    line("loop " + loop + ", blocking - duration", loopBlock);
+    line("loop " + loop + ", gap between pieces", gap);
+    line("loop " + loop + ", piece length", length);
+    std::printf("  (recorded: as read from parec, 5 ms fragments, so its delivery included)\n");
     const bool blockingOk = block.max <= 15.0 && loopBlock.max <= 15.0;
     const bool gapOk = gap.median <= 15.0;
     std::printf("goals: blocking within +15 ms of the duration: %s; loop gap median <= 15 ms: %s\n",
