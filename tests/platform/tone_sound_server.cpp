@@ -91,6 +91,11 @@ bool ChildProcess::start(const std::vector<std::string>& argv,
         ::dup2(devNull, STDIN_FILENO);
         ::dup2(stdoutFd >= 0 ? stdoutFd : log, STDOUT_FILENO);
         ::dup2(log, STDERR_FILENO);
+        for (const int fd : {log, devNull}) {
+            if (fd > STDERR_FILENO) {
+                ::close(fd);
+            }
+        }
         ::execve(program.c_str(), argp.data(), envp.data());
         ::_exit(127);
     }
@@ -196,6 +201,10 @@ bool PrivateSoundServer::start(std::string* error)
         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + m_dir + "/no-bus",
         "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + m_dir + "/no-bus",
     };
+    // No rewinds on the null sink: when a stream starts after silence the
+    // server rewinds the sink to play it sooner, but the monitor has already
+    // handed out the silence it replaces, and the tone's first milliseconds
+    // would be missing from the recording.
     const std::vector<std::string> argv = {
         "pulseaudio",
         "-n",
