@@ -12,7 +12,9 @@ import shutil
 import struct
 
 EDIT_NOTE, EDIT_FREQ, CLICK_FLAT, NOTE_TO_FREQ, FREQ_TO_NOTE, BEEP = range(6)
-PRESET, TICK, LOOP, QUEUE, MODAL_TICKS, CLOSE = range(6, 12)
+PRESET, TICK, LOOP, QUEUE, MODAL_TICKS, CLOSE, FAIL = range(6, 13)
+
+FAIL_TONE, FAIL_NOTE_WRITE, FAIL_FREQ_WRITE, FAIL_FLAT_CLICK, FAIL_MESSAGE = range(5)
 
 REPLACE, PASTE, TYPE, DELETE = range(4)
 LATIN1, UTF8, UTF16, UTF32 = range(4)
@@ -140,6 +142,15 @@ CASES = {
     + op(TICK, 1),
     "loop-on-during-message": bytes([MODAL_TICKS, 3]) + op(LOOP, 1) + freq("440.5"),
     "close": op(CLOSE) + op(BEEP),
+    # Run-time failures inside a conversion, the tone output and the message box.
+    "fail-tone-in-conversion": bytes([FAIL, FAIL_TONE]) + note("C4"),
+    "fail-tone-in-loop": op(LOOP, 1) + bytes([FAIL, FAIL_TONE]) + op(TICK, 1) + op(TICK, 1),
+    "fail-cutting-the-note": bytes([FAIL, FAIL_NOTE_WRITE]) + note("A45") + note("A3"),
+    "fail-writing-the-frequency": bytes([FAIL, FAIL_FREQ_WRITE]) + FLAT + freq("330"),
+    "fail-writing-the-name": bytes([FAIL, FAIL_NOTE_WRITE]) + freq("466") + freq("440"),
+    "fail-in-the-flat-click": bytes([FAIL, FAIL_FLAT_CLICK]) + freq("466") + freq("440"),
+    "fail-in-the-message-box": bytes([FAIL, FAIL_MESSAGE]) + freq("44a") + freq("440"),
+    "fail-in-a-preset": bytes([FAIL, FAIL_NOTE_WRITE]) + op(PRESET, 3) + op(PRESET, 3),
     # Texts no keyboard layout makes easy: other digits, surrogates, any value.
     "text-fullwidth-digits": freq("４４０", encoding=UTF8),
     "text-arabic-indic-digits": freq("٤٤٠", encoding=UTF8),

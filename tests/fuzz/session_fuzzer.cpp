@@ -16,6 +16,9 @@
 //   9 queue           one more action, left waiting for the next pending-events step
 //  10 modal ticks     byte: ticks that run while a message box is open (0 to 3)
 //  11 close the window
+//  12 fail           byte: where the next run-time failure strikes (the tone
+//                    output, a note-box or frequency-box write or a flat-box
+//                    click inside a conversion, the message box)
 //
 // Edit byte: bits 0-1 the kind (replace the whole text, paste at a position,
 // type key by key at a position, delete a range), bits 2-3 how the payload
@@ -310,7 +313,15 @@ enum class Op {
     Queue,
     ModalTicks,
     Close,
+    Fail,
     Count
+};
+
+// Where an injected run-time failure (an exception) strikes.
+enum class Failure { Tone, NoteWrite, FreqWrite, FlatClick, Message, Count };
+
+struct InjectedFailure
+{
 };
 
 enum class EditKind { Replace, Paste, Type, Delete };
@@ -359,6 +370,9 @@ Action decodeAction(Input& in)
     case Op::ModalTicks:
         a.value = static_cast<std::int16_t>(in.byte() % 4);
         break;
+    case Op::Fail:
+        a.value = static_cast<std::int16_t>(in.byte() % static_cast<int>(Failure::Count));
+        break;
     default:
         break;
     }
@@ -386,6 +400,7 @@ struct Frame
     int tones200 = 0;
     int tones1000 = 0;
     int messages = 0;
+    bool failed = false; // an injected failure struck while it ran
 };
 
 class Session
@@ -393,8 +408,29 @@ class Session
 public:
     Session()
     {
-        m_rig.tone.whilePlaying = [this] { onTone(); };
-        m_rig.messages.whileShown = [this] { onMessage(); };
+        m_rig.tone.whilePlaying = [this] {
+            onTone();
+            strike(Failure::Tone);
+        };
+        m_rig.messages.whileShown = [this] {
+            onMessage();
+            strike(Failure::Message);
+        };
+        // The window's notifications, with a failure that can strike inside a
+        // conversion's write, before the handler runs.
+        auto& p = m_rig.panel;
+        p.onNoteChange = [this, handler = p.onNoteChange] {
+            strike(Failure::NoteWrite);
+            handler();
+        };
+        p.onFreqChange = [this, handler = p.onFreqChange] {
+            strike(Failure::FreqWrite);
+            handler();
+        };
+        p.onFlatClick = [this, handler = p.onFlatClick] {
+            strike(Failure::FlatClick);
+            handler();
+        };
     }
 
     void run(Input& in)
@@ -482,6 +518,9 @@ private:
         case Op::Close:
             m_rig.pump.windowOpen = false;
             break;
+        case Op::Fail:
+            m_armed = static_cast<Failure>(a.value);
+            break;
         case Op::Count:
             break;
         }
@@ -551,6 +590,9 @@ private:
         Snapshot expected = before;
         expected.freq = row->freq;
         checkFreqConversion(expected, f);
+        if (f.failed) {
+            return;
+        }
         MUST(m_rig.panel.noteText() == row->note);
         MUST(m_rig.panel.flatState() == 0);
     }
@@ -583,8 +625,13 @@ private:
     {
         const Snapshot now = snapshot();
         const Text cut = start.note.substr(0, 2);
-        MUST(now.note == cut);
         MUST(f.messages == 0 && f.tones1000 == 0);
+        if (f.failed) {
+            // What was written before the failure stays; the rest holds anyway.
+            MUST(now.flat == start.flat && now.noteCaption == start.noteCaption);
+            return;
+        }
+        MUST(now.note == cut);
         if (!isTypedNote(cut)) {
             Snapshot refused = start;
             refused.note = cut;
@@ -611,6 +658,10 @@ private:
         const Text& freq = start.freq;
         MUST(now.freq == freq);
         MUST(f.tones1000 == 0);
+        if (f.failed) {
+            MUST(now.freqCaption == start.freqCaption);
+            return;
+        }
         const bool lengthOk = !freq.empty() && freq.size() <= 5;
         const bool digits = allDigits(freq);
         if (!lengthOk || !digits || digitsValue(freq) == 0) {
@@ -630,6 +681,21 @@ private:
         MUST(now.freqCaption == start.freqCaption && now.loop == start.loop);
         MUST(f.tones200 == 1);
         MUST(m_rig.tone.requests.back() == (ToneRequest{digitsValue(freq), 200}));
+    }
+
+    // Throws the armed failure when it is due: the tone output and the
+    // message box fail wherever they run, a write's notification only inside
+    // a conversion (outside, the write is the user's own edit).
+    void strike(Failure where)
+    {
+        if (m_armed != where || (where != Failure::Tone && where != Failure::Message &&
+                                 !converting())) {
+            return;
+        }
+        m_armed.reset();
+        MUST(!m_frames.empty());
+        m_frames.back().failed = true;
+        throw InjectedFailure{};
     }
 
     template <typename Body>
@@ -688,6 +754,7 @@ private:
     Rig m_rig;
     std::vector<Frame> m_frames;
     int m_modalTicks = 0;
+    std::optional<Failure> m_armed;
 };
 
 } // namespace
