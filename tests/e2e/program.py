@@ -103,12 +103,16 @@ def xdotool(desktop, *args):
     return result.stdout.decode().strip()
 
 
-def _states(accessible):
-    state_set = accessible.get_state_set()
+def states_of(accessible):
+    # The set's own bits: asking the set whether it holds a state fetches it
+    # again from the window, a round trip each, which during a loop piece
+    # costs a whole second.
+    bits = accessible.get_state_set().states
     return {state for state in (Atspi.StateType.CHECKED, Atspi.StateType.FOCUSED,
                                 Atspi.StateType.PRESSED, Atspi.StateType.MODAL,
-                                Atspi.StateType.ACTIVE, Atspi.StateType.CHECKABLE)
-            if state_set.contains(state)}
+                                Atspi.StateType.ACTIVE, Atspi.StateType.CHECKABLE,
+                                Atspi.StateType.SHOWING)
+            if bits & (1 << int(state))}
 
 
 class Program:
@@ -126,7 +130,7 @@ class Program:
             self._accessibles = self._find_controls()
             # No window manager runs here to give the new window the keyboard
             # focus as a desktop would, so we do what it does.
-            xdotool(desktop, "windowfocus", "--sync", self.window)
+            self.focus_window(self.window)
         except BaseException:
             self.close()
             raise
@@ -142,7 +146,7 @@ class Program:
     def _find_window(self):
         if not self.child.running():
             raise DesktopError("diapason exited:\n" + self.child.log())
-        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.child.pid),
+        result = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.child.pid),
                                  "--name", "^%s$" % TITLE], env=self.desktop.environment(),
                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
         ids = result.stdout.split()
@@ -201,7 +205,7 @@ class Program:
         return accessible.get_name()
 
     def states(self, name):
-        return _states(self.accessible(name))
+        return states_of(self.accessible(name))
 
     def checked(self, name):
         return Atspi.StateType.CHECKED in self.states(name)
@@ -240,7 +244,7 @@ class Program:
 
     def windows(self, title):
         """The visible top-level windows of this program with that title."""
-        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.child.pid),
+        result = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.child.pid),
                                  "--name", "^%s$" % title], env=self.desktop.environment(),
                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
         return [int(window) for window in result.stdout.split()]
@@ -265,6 +269,9 @@ class Program:
         # where the pointer went. (--sync would wait forever when the pointer
         # is already there.)
         xdotool(self.desktop, "mousemove", "--window", self.window, x, y, "click", button)
+
+    def focus_window(self, window):
+        xdotool(self.desktop, "windowfocus", "--sync", window)
 
     def key(self, *keys):
         xdotool(self.desktop, "key", "--delay", 30, *keys)
@@ -304,6 +311,30 @@ class Program:
         recording has caught up with it."""
         end = self.mark()
         return tones.find_tones(self.recording.samples(start, end), SAMPLE_RATE)
+
+    def wait_onsets(self, start, count, timeout=TIMEOUT):
+        """Waits until `count` tones have begun since `start`; returns the
+        position of the last onset. Scans only what is new at each poll."""
+        min_gap = int(tones.MIN_GAP_MS * SAMPLE_RATE / 1000)
+        state = {"scanned": start, "last": None, "onsets": []}
+
+        def begun():
+            end = self.recording.position()
+            chunk = self.recording.samples(state["scanned"], end)
+            for offset, value in enumerate(chunk):
+                if value > tones.THRESHOLD or value < -tones.THRESHOLD:
+                    index = state["scanned"] + offset
+                    if state["last"] is None or index - state["last"] > min_gap:
+                        state["onsets"].append(index)
+                    state["last"] = index
+            state["scanned"] = end
+            return len(state["onsets"]) >= count
+
+        try:
+            wait_for(begun, timeout, "%d tones to begin" % count)
+        except DesktopError as error:
+            raise AssertionError("%s; %d began" % (error, len(state["onsets"]))) from None
+        return state["onsets"][count - 1]
 
     def silent_for(self, start, seconds):
         """The tones in `seconds` of recording from `start`, once recorded."""
