@@ -33,6 +33,9 @@ ATSPI_CALL_MS = 5000
 SETTLE_S = 0.3
 
 
+SANITIZER_VARIABLES = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
+
+
 class Control:
     """One control as the window's design places it (client-area pixels)."""
 
@@ -121,8 +124,11 @@ class Program:
         self.recording = desktop.recording
         _start_atspi(desktop)
         self.started_at = self.recording.position()
+        # A sanitizer build reports where the test run says, like every
+        # program the tests start.
+        sanitizers = {name: os.environ[name] for name in SANITIZER_VARIABLES if name in os.environ}
         self.child = desktop.launch("diapason", [path], QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                                    QT_QPA_PLATFORM="xcb")
+                                    QT_QPA_PLATFORM="xcb", **sanitizers)
         try:
             self.window = wait_for(self._find_window, TIMEOUT, "the window " + repr(TITLE))
             self.app, self.frame = wait_for(self._find_frame, TIMEOUT,
