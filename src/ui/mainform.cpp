@@ -3,6 +3,7 @@
 #include "converter.h"
 #include "handlers.h"
 #include "picturebutton.h"
+#include "programicon.h"
 #include "qtservices.h"
 #include "widgetpanel.h"
 
@@ -124,21 +125,6 @@ QPushButton* makePictureButton(QWidget* form, const char* name, const char* pict
     return button;
 }
 
-QIcon pictureIcon(const QString& path)
-{
-    QSvgRenderer renderer(path);
-    QIcon icon;
-    for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
 } // namespace
 
 struct MainForm::Logic
@@ -165,7 +151,7 @@ MainForm::MainForm(ToneOutput& tone, QWidget* parent)
     registerPictures();
     m_background.load(QStringLiteral(":/pictures/p2.svg"));
     setWindowTitle(QStringLiteral("Calcul de fréquence"));
-    setWindowIcon(pictureIcon(QStringLiteral(":/pictures/p1.svg")));
+    setWindowIcon(programIcon());
     resize(242, 69);
     setFont(designFont(font()));
 
