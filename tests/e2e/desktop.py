@@ -209,7 +209,7 @@ class Desktop:
     # user's DISPLAY or PULSE_SERVER).
     def environment(self, **extra):
         env = {
-            "PATH": "/usr/local/bin:/usr/bin:/bin",
+            "PATH": "/usr/bin:/bin",
             "LANG": "C.UTF-8",
             "HOME": self.home,
             "XDG_RUNTIME_DIR": self.runtime_dir,
@@ -235,47 +235,40 @@ class Desktop:
             self.stop()
             raise
 
-    def _spawn(self, name, argv, **kwargs):
-        child = Child(name, argv, kwargs.pop("env", None) or self.environment(), self.logs, **kwargs)
+    def _spawn(self, name, argv, env=None, **kwargs):
+        child = Child(name, argv, env or self.environment(), self.logs, **kwargs)
         self._children.append(child)
         return child
+
+    def _spawn_and_read_line(self, name, argv_for_fd, what):
+        """Starts a server that writes one line (its address) to a descriptor."""
+        read_fd, write_fd = os.pipe()
+        try:
+            child = self._spawn(name, argv_for_fd(write_fd), pass_fds=(write_fd,))
+            os.close(write_fd)
+            write_fd = -1
+            try:
+                return _read_line(read_fd, START_TIMEOUT, what)
+            except DesktopError as error:
+                raise DesktopError("%s\n%s" % (error, child.log())) from None
+        finally:
+            os.close(read_fd)
+            if write_fd >= 0:
+                os.close(write_fd)
 
     def _start_x(self):
         # -displayfd: the server takes the first free display itself, so runs
         # beside other X servers never race for a number.
-        read_fd, write_fd = os.pipe()
-        try:
-            child = self._spawn("xvfb", [
-                "Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-                "%dx%dx24" % (self.WIDTH, self.HEIGHT), "-dpi", "96",
-                "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,))
-            os.close(write_fd)
-            write_fd = -1
-            number = _read_line(read_fd, START_TIMEOUT, "Xvfb's display number")
-        except DesktopError as error:
-            raise DesktopError("%s\n%s" % (error, child.log() if 'child' in locals() else ""))
-        finally:
-            os.close(read_fd)
-            if write_fd >= 0:
-                os.close(write_fd)
+        number = self._spawn_and_read_line("xvfb", lambda fd: [
+            "Xvfb", "-displayfd", str(fd), "-screen", "0", "%dx%dx24" % (self.WIDTH, self.HEIGHT),
+            "-dpi", "96", "-nolisten", "tcp", "-noreset"], "Xvfb's display number")
         self.display = ":" + number
 
     def _start_bus(self):
-        read_fd, write_fd = os.pipe()
-        try:
-            child = self._spawn("dbus-session", [
-                "dbus-daemon", "--session", "--nofork", "--nopidfile",
-                "--address=unix:path=" + os.path.join(self.runtime_dir, "bus"),
-                "--print-address=%d" % write_fd], pass_fds=(write_fd,))
-            os.close(write_fd)
-            write_fd = -1
-            self.bus_address = _read_line(read_fd, START_TIMEOUT, "the session bus address")
-        except DesktopError as error:
-            raise DesktopError("%s\n%s" % (error, child.log() if 'child' in locals() else ""))
-        finally:
-            os.close(read_fd)
-            if write_fd >= 0:
-                os.close(write_fd)
+        self.bus_address = self._spawn_and_read_line("dbus-session", lambda fd: [
+            "dbus-daemon", "--session", "--nofork", "--nopidfile",
+            "--address=unix:path=" + os.path.join(self.runtime_dir, "bus"),
+            "--print-address=%d" % fd], "the session bus address")
 
     def _dbus_call(self, *args, address=None):
         result = subprocess.run(

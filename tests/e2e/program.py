@@ -152,11 +152,8 @@ class Program:
     def _find_window(self):
         if not self.child.running():
             raise DesktopError("diapason exited:\n" + self.child.log())
-        result = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.child.pid),
-                                 "--name", "^%s$" % TITLE], env=self.desktop.environment(),
-                                stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
-        ids = result.stdout.split()
-        return int(ids[0]) if len(ids) == 1 else None
+        windows = self.windows(TITLE)
+        return windows[0] if len(windows) == 1 else None
 
     def _find_frame(self):
         desktop = Atspi.get_desktop(0)
@@ -166,7 +163,9 @@ class Program:
                 continue
             for frame_index in range(app.get_child_count()):
                 frame = app.get_child_at_index(frame_index)
-                if frame is not None and frame.get_name() == TITLE:
+                # Found once every control is on the bus with it.
+                if (frame is not None and frame.get_name() == TITLE and
+                        frame.get_child_count() >= len(CONTROLS)):
                     return app, frame
         return None
 
@@ -250,9 +249,11 @@ class Program:
 
     def windows(self, title):
         """The visible top-level windows of this program with that title."""
-        result = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.child.pid),
-                                 "--name", "^%s$" % title], env=self.desktop.environment(),
-                                stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+        # --all: xdotool's default is to match any one of the conditions.
+        result = subprocess.run(["xdotool", "search", "--all", "--onlyvisible",
+                                 "--pid", str(self.child.pid), "--name", "^%s$" % title],
+                                env=self.desktop.environment(), stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=TIMEOUT)
         return [int(window) for window in result.stdout.split()]
 
     def dialogs(self):
@@ -353,8 +354,9 @@ class Screenshot:
     """The whole screen, read in client-area coordinates of the window."""
 
     def __init__(self, desktop, origin):
-        result = subprocess.run(["import", "-window", "root", "ppm:-"], env=desktop.environment(),
-                                stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+        result = subprocess.run(["/usr/bin/import", "-window", "root", "ppm:-"],
+                                env=desktop.environment(), stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=TIMEOUT)
         if result.returncode != 0:
             raise DesktopError("import: " + result.stderr.decode(errors="replace"))
         self.data = result.stdout

@@ -61,6 +61,3 @@ class KeyboardTest(Scenario):
         program.key("space")
         self.assertTones(program.tones_since(start), [(440, 200)], "space on the loudspeaker")
 
-
-if __name__ == "__main__":
-    unittest.main()

@@ -151,6 +151,3 @@ def _inside(inner, outer):
             inner[0] + inner[2] <= outer[0] + outer[2] and
             inner[1] + inner[3] <= outer[1] + outer[3])
 
-
-if __name__ == "__main__":
-    unittest.main()

@@ -52,6 +52,3 @@ class LoopTest(Scenario):
         self.assertLess(heard[3].start, off - start, "a piece began after the release")
         self.assertEqual(program.text("txtFreq"), "4400")
 
-
-if __name__ == "__main__":
-    unittest.main()

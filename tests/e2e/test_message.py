@@ -76,6 +76,3 @@ class MessageTest(Scenario):
         program.wait_panel(txtFreq="440", txtNote="A4", labelNote="(440 Hz)")
         self.assertTones(program.tones_since(start), [(44, 200), (440, 200)])
 
-
-if __name__ == "__main__":
-    unittest.main()

@@ -40,6 +40,3 @@ class PresetsTest(Scenario):
         program.type("C4")
         program.wait_panel(txtFreq="262", txtNote="C4", preset="optNote3")
 
-
-if __name__ == "__main__":
-    unittest.main()

@@ -38,6 +38,3 @@ class StartTest(Scenario):
 
         self.assertSilent(program.silent_for(program.started_at, 1.0), "the first second")
 
-
-if __name__ == "__main__":
-    unittest.main()

@@ -17,7 +17,8 @@ def tone(frequency, ms):
     for n in range(frames):
         edge = min(n, frames - 1 - n)
         envelope = 1.0 if edge >= FADE else 0.5 * (1 - math.cos(math.pi * edge / FADE))
-        out.append(round(LEVEL * envelope * math.sin(2 * math.pi * ((frequency * n) % RATE) / RATE)))
+        phase = 2 * math.pi * ((frequency * n) % RATE) / RATE
+        out.append(round(LEVEL * envelope * math.sin(phase)))
     return out
 
 

@@ -61,6 +61,3 @@ class TypingTest(Scenario):
         self.assertTones(program.tones_since(start),
                          [(46, 200), (None, 200), (None, 200), (44, 200), (440, 200)])
 
-
-if __name__ == "__main__":
-    unittest.main()
