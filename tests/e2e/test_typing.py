@@ -40,24 +40,47 @@ class TypingTest(Scenario):
                                    txtNote="A4")
                 self.assertTones(program.tones_since(start), [(pitch, 200)], tag)
 
+    def test_what_is_no_note_converts_nothing_and_a_third_character_is_cut(self):
+        program = self.program
+        table = [
+            # typed over the selected note box, what the box then shows,
+            # frequency, caption, tones
+            ("a4", "a4", "440", "Fréquence", []),
+            ("H4", "H4", "440", "Fréquence", []),
+            ("A45", "A4", "440", "Note : la 4", [(440, 200), (440, 200)]),
+        ]
+        for typed, shown, frequency, caption, heard in table:
+            with self.subTest(typed):
+                start = program.mark()
+                program.select_all_in("txtNote")
+                program.type(typed)
+                program.wait_panel(txtNote=shown, txtFreq=frequency, labelFreq=caption)
+                self.assertTones(program.tones_since(start), heard, typed)
+
     def test_a_frequency_typed_converts_at_each_digit(self):
         program = self.program
-        start = program.mark()
-        program.select_all_in("txtFreq")
-        program.type("466")
-        program.wait_panel(txtFreq="466", txtNote="B4", chkBemol=True, labelNote="(466 Hz)",
-                           labelFreq="Fréquence")
-        # One conversion and one tone per digit: "4", "46", then "466", whose
-        # flat, set by the conversion, starts no second tone. Four hertz holds
-        # too few periods in 200 ms for a pitch.
-        self.assertTones(program.tones_since(start), [(None, 200), (46, 200), (466, 200)])
+        table = [
+            # typed over the selected frequency box, note, flat, the tones of
+            # "2", "26", "261": one conversion and one tone per digit. Two or
+            # four hertz hold too few periods in 200 ms for a pitch.
+            ("261", "C4", False, [(None, 200), (26, 200), (261, 200)]),
+            # The flat set by the conversion starts no second tone.
+            ("466", "B4", True, [(None, 200), (46, 200), (466, 200)]),
+        ]
+        for typed, note, flat, heard in table:
+            with self.subTest(typed):
+                start = program.mark()
+                program.select_all_in("txtFreq")
+                program.type(typed)
+                program.wait_panel(txtFreq=typed, txtNote=note, chkBemol=flat,
+                                   labelNote="(%s Hz)" % typed, labelFreq="Fréquence")
+                self.assertTones(program.tones_since(start), heard, typed)
 
         start = program.mark()
-        program.key("BackSpace", "BackSpace", "BackSpace")
+        program.key("End", "BackSpace", "BackSpace", "BackSpace")
         program.type("440")
         program.wait_panel(txtFreq="440", txtNote="A4", chkBemol=False, labelNote="(440 Hz)")
-        # Emptying the box converts nothing; the flat box cleared by 440 starts
-        # no tone of its own.
+        # "46", "4", then the empty box, which converts nothing; "4", "44",
+        # "440", whose clearing of the flat box starts no tone of its own.
         self.assertTones(program.tones_since(start),
                          [(46, 200), (None, 200), (None, 200), (44, 200), (440, 200)])
-
