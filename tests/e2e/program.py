@@ -7,6 +7,7 @@ through AT-SPI, as a screen reader reads it, and from screenshots. What it
 plays is in the desktop's recording.
 """
 
+import ctypes
 import os
 import subprocess
 
@@ -277,6 +278,17 @@ class Program:
         # is already there.)
         xdotool(self.desktop, "mousemove", "--window", self.window, x, y, "click", button)
 
+    def request_close(self):
+        """What a window manager sends when the user clicks the close button."""
+        send_close_request(self.desktop.display, self.window)
+
+    def wait_exit(self, timeout=TIMEOUT):
+        """The program's exit status once it has ended by itself."""
+        try:
+            return self.child.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("diapason still runs %.0f s after the close" % timeout) from None
+
     def focus_window(self, window):
         xdotool(self.desktop, "windowfocus", "--sync", window)
 
@@ -348,6 +360,47 @@ class Program:
         end = start + int(seconds * SAMPLE_RATE)
         self.recording.wait_until(end)
         return tones.find_tones(self.recording.samples(start, end), SAMPLE_RATE)
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def send_close_request(display, window):
+    """A WM_DELETE_WINDOW message, as the close button of a window manager
+    sends it; no tool on the machine sends one without a window manager."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise DesktopError("cannot open display " + display)
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        if not x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event)):
+            raise DesktopError("XSendEvent failed")
+        x11.XFlush(connection)
+    finally:
+        x11.XCloseDisplay(connection)
 
 
 class Screenshot:
