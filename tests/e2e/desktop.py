@@ -317,12 +317,16 @@ class Desktop:
             DBUS_SYSTEM_BUS_ADDRESS="unix:path=" + os.path.join(self.root, "no-bus"))
         env.pop("DISPLAY", None)
         # As root, pulseaudio only warns outside --system; -n loads nothing but
-        # the two modules named here.
+        # the two modules named here. No rewinds on the null sink: a stream
+        # starting after silence would have the sink rewound to play it sooner,
+        # over silence the monitor has already handed out, and the recording
+        # would lose the tone's first milliseconds (and the first recording
+        # would wait for the sink's idle block of two seconds).
         server = self._spawn("pulseaudio", [
             "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm",
             "--use-pid-file=no", "--system=no", "--high-priority=no", "--realtime=no",
             "--no-cpu-limit", "--log-target=stderr",
-            "-L", "module-null-sink sink_name=%s rate=%d channels=1 format=s16le" % (
+            "-L", "module-null-sink sink_name=%s rate=%d channels=1 format=s16le norewinds=1" % (
                 SINK, SAMPLE_RATE),
             "-L", "module-native-protocol-unix auth-anonymous=1 socket=" +
             self.pulse_server[len("unix:"):]], env=env)

@@ -44,16 +44,18 @@ class ToneAnalysisTest(unittest.TestCase):
                 self.assertAlmostEqual(found[0].start_ms, 50, delta=1.0)
                 self.assertFalse(found[0].cut)
 
-    def test_tones_a_few_milliseconds_apart_stay_apart(self):
-        signal = silence(20) + tone(440, 1000) + silence(4) + tone(440, 1000) + silence(20)
+    def test_tones_two_milliseconds_apart_stay_apart(self):
+        signal = silence(20) + tone(440, 1000) + silence(2) + tone(440, 1000) + silence(20)
         found = tones.find_tones(signal, RATE)
         self.assertEqual([round(t.duration_ms) for t in found], [1000, 1000], tones.describe(found))
 
     def test_a_tone_too_low_for_its_length_is_one_tone_without_pitch(self):
-        found = tones.find_tones(silence(20) + tone(4, 200) + silence(20), RATE)
-        self.assertEqual(len(found), 1, tones.describe(found))
-        self.assertIsNone(found[0].frequency)
-        self.assertAlmostEqual(found[0].duration_ms, 200, delta=2.0)
+        for frequency in (2, 4):
+            with self.subTest(frequency):
+                found = tones.find_tones(silence(20) + tone(frequency, 200) + silence(20), RATE)
+                self.assertEqual(len(found), 1, tones.describe(found))
+                self.assertIsNone(found[0].frequency)
+                self.assertAlmostEqual(found[0].duration_ms, 200, delta=2.0)
 
     def test_a_tone_at_an_edge_of_the_segment_is_cut(self):
         found = tones.find_tones(tone(440, 200)[4800:] + silence(20), RATE)

@@ -1,0 +1,118 @@
+"""The sound server fails under the window: absent at start, killed or frozen
+during a loop, started again. The window keeps answering, no piece holds it
+longer than its length and the overrun, and once a server answers again the
+next tone is heard."""
+
+import sys
+import time
+import unittest
+
+import scenario
+import sound_faults
+from desktop import SAMPLE_RATE
+from scenario import Scenario
+from sound_faults import OVERRUN_MS, PIECE_MS, ROUND_TRIP_MS
+
+# Long enough for a few pieces and the questions asked during them.
+PROBE_S = 3.5
+LONGEST_WAIT_MS = PIECE_MS + OVERRUN_MS + ROUND_TRIP_MS
+
+
+class FaultScenario(Scenario):
+    def setUp(self):
+        # Whatever a scenario did to the server, the next finds it running.
+        self.addCleanup(sound_faults.ensure_running, scenario.desktop)
+        self.before_the_program()
+        super().setUp()
+
+    def before_the_program(self):
+        pass
+
+    def assertAnswers(self, what):
+        longest = sound_faults.longest_wait_for_answers(self.program, PROBE_S)
+        sys.stderr.write("%s: the longest wait for an answer was %.0f ms\n" % (what, longest))
+        self.assertLess(longest, LONGEST_WAIT_MS,
+                        "%s: the window kept a question waiting %.0f ms" % (what, longest))
+
+    def restart_server(self):
+        self.program.recording = sound_faults.start(scenario.desktop)
+
+    def assertLoopHeardAt(self, frequency):
+        """Once a server answers again, the loop's next pieces are heard whole."""
+        program = self.program
+        start = program.recording.position()
+        program.wait_onsets(start, 2)
+        program.click("chkboucle")
+        program.wait_panel(chkboucle=False)
+        heard = program.tones_since(start)
+        whole = [tone for tone in heard if not tone.cut]
+        self.assertTrue(whole, "no whole piece heard after the server came back: %s" % heard)
+        self.assertTones(whole, [(frequency, PIECE_MS)] * len(whole), "after the fault")
+
+
+class NoServerTest(FaultScenario):
+    def before_the_program(self):
+        sound_faults.kill(scenario.desktop)
+
+    def test_without_a_server_all_works_in_silence_and_a_server_that_appears_is_heard(self):
+        program = self.program
+        program.select_all_in("txtNote")
+        program.type("A5")
+        program.wait_panel(txtNote="A5", txtFreq="880", labelFreq="Note : la 5")
+        program.click("optNote1")
+        program.wait_panel(txtFreq="220", txtNote="A3", labelNote="(220 Hz)", preset="optNote1")
+        program.click("cmdBeep")
+        program.click("chkboucle")
+        program.wait_panel(chkboucle=True)
+        self.assertAnswers("silent loop")
+        program.click("chkboucle")
+        program.wait_panel(chkboucle=False)
+        # Sound is never the reason for a message.
+        self.assertEqual(program.dialogs(), [])
+        self.assertTrue(program.child.running())
+
+        self.restart_server()
+        start = program.mark()
+        program.click("cmdBeep")
+        self.assertTones(program.tones_since(start), [(220, 200)], "the first tone with a server")
+
+
+class ServerFailsDuringALoopTest(FaultScenario):
+    def start_loop(self):
+        program = self.program
+        program.click("optNote0")
+        program.wait_panel(txtFreq="165", txtNote="E3")
+        start = program.mark()
+        program.click("chkboucle")
+        # In the middle of the second piece.
+        second = program.wait_onsets(start, 2)
+        program.recording.wait_until(second + SAMPLE_RATE // 10)
+
+    def test_killed_the_window_keeps_answering_and_the_next_server_is_heard(self):
+        program = self.program
+        self.start_loop()
+        sound_faults.kill(scenario.desktop)
+        self.assertAnswers("server killed")
+        program.click("optNote3")
+        program.wait_panel(txtFreq="392", txtNote="G4", chkboucle=True)
+        self.assertEqual(program.dialogs(), [])
+
+        self.restart_server()
+        self.assertLoopHeardAt(392)
+
+    def test_frozen_the_window_keeps_answering_and_is_heard_once_it_thaws(self):
+        program = self.program
+        self.start_loop()
+        self.addCleanup(sound_faults.thaw, scenario.desktop)
+        sound_faults.freeze(scenario.desktop)
+        self.assertAnswers("server frozen")
+        program.click("optNote2")
+        program.wait_panel(txtFreq="294", txtNote="D4", chkboucle=True)
+        self.assertEqual(program.dialogs(), [])
+
+        sound_faults.thaw(scenario.desktop)
+        self.assertLoopHeardAt(294)
+
+
+if __name__ == "__main__":
+    unittest.main()
