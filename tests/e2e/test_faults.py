@@ -4,12 +4,12 @@ longer than its length and the overrun, and once a server answers again the
 next tone is heard."""
 
 import sys
-import time
 import unittest
 
 import scenario
 import sound_faults
-from desktop import SAMPLE_RATE
+from desktop import SAMPLE_RATE, DesktopError, wait_for
+from program import TIMEOUT
 from scenario import Scenario
 from sound_faults import OVERRUN_MS, PIECE_MS, ROUND_TRIP_MS
 
@@ -28,6 +28,23 @@ class FaultScenario(Scenario):
     def before_the_program(self):
         pass
 
+    def wait_shows(self, **expected):
+        """As wait_panel, asking only for the values given: during a loop
+        every question waits for the end of a piece."""
+        program = self.program
+        seen = {}
+
+        def shows():
+            for name in expected:
+                seen[name] = (program.checked(name) if name.startswith("chk")
+                              else program.text(name))
+            return seen == expected
+
+        try:
+            wait_for(shows, TIMEOUT, "the window to show %r" % expected)
+        except DesktopError as error:
+            raise AssertionError("%s; it shows %r" % (error, seen)) from None
+
     def assertAnswers(self, what):
         longest = sound_faults.longest_wait_for_answers(self.program, PROBE_S)
         sys.stderr.write("%s: the longest wait for an answer was %.0f ms\n" % (what, longest))
@@ -43,7 +60,7 @@ class FaultScenario(Scenario):
         start = program.recording.position()
         program.wait_onsets(start, 2)
         program.click("chkboucle")
-        program.wait_panel(chkboucle=False)
+        self.wait_shows(chkboucle=False)
         heard = program.tones_since(start)
         whole = [tone for tone in heard if not tone.cut]
         self.assertTrue(whole, "no whole piece heard after the server came back: %s" % heard)
@@ -63,10 +80,10 @@ class NoServerTest(FaultScenario):
         program.wait_panel(txtFreq="220", txtNote="A3", labelNote="(220 Hz)", preset="optNote1")
         program.click("cmdBeep")
         program.click("chkboucle")
-        program.wait_panel(chkboucle=True)
+        self.wait_shows(chkboucle=True)
         self.assertAnswers("silent loop")
         program.click("chkboucle")
-        program.wait_panel(chkboucle=False)
+        self.wait_shows(chkboucle=False)
         # Sound is never the reason for a message.
         self.assertEqual(program.dialogs(), [])
         self.assertTrue(program.child.running())
@@ -94,7 +111,7 @@ class ServerFailsDuringALoopTest(FaultScenario):
         sound_faults.kill(scenario.desktop)
         self.assertAnswers("server killed")
         program.click("optNote3")
-        program.wait_panel(txtFreq="392", txtNote="G4", chkboucle=True)
+        self.wait_shows(txtFreq="392", txtNote="G4")
         self.assertEqual(program.dialogs(), [])
 
         self.restart_server()
@@ -107,7 +124,7 @@ class ServerFailsDuringALoopTest(FaultScenario):
         sound_faults.freeze(scenario.desktop)
         self.assertAnswers("server frozen")
         program.click("optNote2")
-        program.wait_panel(txtFreq="294", txtNote="D4", chkboucle=True)
+        self.wait_shows(txtFreq="294", txtNote="D4")
         self.assertEqual(program.dialogs(), [])
 
         sound_faults.thaw(scenario.desktop)
