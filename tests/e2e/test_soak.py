@@ -1,0 +1,121 @@
+"""The soak: the loop on for minutes while the user types frequencies and
+presses presets. After the first minute the program's resident memory grows
+by less than 1 MB and it holds no more file descriptors; every piece is heard,
+whole, with no silence where one should be.
+
+DIAPASON_SOAK_SECONDS sets the length (120 by default; README.md tells how to
+run the ten-minute one).
+"""
+
+import os
+import sys
+import time
+import unittest
+
+import tones
+from desktop import SAMPLE_RATE
+from scenario import Scenario
+
+SOAK_S = float(os.environ.get("DIAPASON_SOAK_SECONDS", "120"))
+# Memory and descriptors are compared from here on: the first minute is the
+# program settling (caches, the sound server's buffers, the fonts).
+SETTLED_S = 60.0
+MAX_GROWTH_KB = 1024
+# One user action (a preset, or the last digit changed) this often.
+ACTION_EVERY_S = 2.5
+PIECE_MS = 1000
+CONVERSION_MS = 200
+# Between two tones the window only goes back to its next tick; a missing
+# piece would leave a second of silence.
+MAX_GAP_MS = 100
+
+PRESETS = [("optNote0", "165"), ("optNote1", "220"), ("optNote2", "294"),
+           ("optNote3", "392"), ("optNote4", "494"), ("optNote5", "659")]
+
+
+def resident_kb(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise RuntimeError("no VmRSS for %d" % pid)
+
+
+def descriptors(pid):
+    return len(os.listdir("/proc/%d/fd" % pid))
+
+
+class SoakTest(Scenario):
+    def test_the_loop_for_minutes_while_frequencies_are_typed_and_presets_pressed(self):
+        self.assertGreater(SOAK_S, SETTLED_S, "a soak shorter than the settling minute")
+        program = self.program
+        pid = program.child.pid
+        # Every frequency the box can hold at a tick: each preset, its first
+        # two digits while the last is being replaced, and each replacement.
+        may_sound = {440}
+
+        start = program.mark()
+        program.click("chkboucle")
+        begun = time.monotonic()
+        settled = None
+        samples = []
+        step = 0
+        while time.monotonic() - begun < SOAK_S:
+            preset, value = PRESETS[step // 2 % len(PRESETS)]
+            if step % 2 == 0:
+                program.click(preset)
+                may_sound.add(int(value))
+            else:
+                digit = str(step // 2 % 9 + 1)
+                program.click("txtFreq")
+                program.key("End", "BackSpace")
+                program.type(digit)
+                may_sound.update((int(value[:2]), int(value[:2] + digit)))
+            step += 1
+            time.sleep(ACTION_EVERY_S)  # the user's pace, not a wait for the program
+            elapsed = time.monotonic() - begun
+            if settled is None and elapsed >= SETTLED_S:
+                settled = (resident_kb(pid), descriptors(pid))
+            samples.append((elapsed, resident_kb(pid), descriptors(pid)))
+        final = (resident_kb(pid), descriptors(pid))
+
+        program.click("chkboucle")
+        off = program.recording.position()
+        deadline = time.monotonic() + 10
+        while program.checked("chkboucle") and time.monotonic() < deadline:
+            pass
+        self.assertFalse(program.checked("chkboucle"))
+        end = program.mark()
+
+        sys.stderr.write("soak %.0f s, %d actions; resident kB and descriptors at "
+                         "1 min: %s, at the end: %s\n" % (SOAK_S, step, settled, final))
+        for elapsed, rss, fds in samples[::max(1, len(samples) // 12)]:
+            sys.stderr.write("  %6.1f s  %6d kB  %3d fds\n" % (elapsed, rss, fds))
+        self.assertTrue(program.child.running())
+        self.assertEqual(program.dialogs(), [])
+        self.assertLess(final[0] - settled[0], MAX_GROWTH_KB,
+                        "resident memory grew from %d kB to %d kB" % (settled[0], final[0]))
+        self.assertLessEqual(final[1], settled[1],
+                             "descriptors went from %d to %d" % (settled[1], final[1]))
+
+        heard = tones.find_tones(program.recording.samples(start, end), SAMPLE_RATE)
+        pieces = [tone for tone in heard if abs(tone.duration_ms - PIECE_MS) <= 5]
+        sys.stderr.write("heard %d tones, %d of them pieces\n" % (len(heard), len(pieces)))
+        self.assertGreaterEqual(len(pieces), int(SOAK_S * 0.6), tones.describe(heard[:20]))
+        for tone in heard:
+            self.assertFalse(tone.cut, str(tone))
+            self.assertTrue(abs(tone.duration_ms - PIECE_MS) <= 5 or
+                            abs(tone.duration_ms - CONVERSION_MS) <= 5, str(tone))
+        for before, after in zip(heard, heard[1:]):
+            if after.start > off - start:
+                break
+            self.assertLess(after.start_ms - before.end_ms, MAX_GAP_MS,
+                            "silence between %s and %s" % (before, after))
+        for piece in pieces:
+            if piece.frequency is not None:
+                nearest = min(may_sound, key=lambda f: abs(f - piece.frequency))
+                self.assertAlmostEqual(piece.frequency, nearest, delta=1.0, msg=str(piece))
+
+
+if __name__ == "__main__":
+    unittest.main()
