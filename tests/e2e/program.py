@@ -136,8 +136,11 @@ class Program:
                                             "the window on the accessibility bus")
             self._accessibles = self._find_controls()
             # No window manager runs here to give the new window the keyboard
-            # focus as a desktop would, so we do what it does.
+            # focus as a desktop would, so we do what it does, and wait until
+            # the window has taken it.
             self.focus_window(self.window)
+            wait_for(lambda: Atspi.StateType.ACTIVE in states_of(self.frame), TIMEOUT,
+                     "the window to become active")
         except BaseException:
             self.close()
             raise
@@ -266,11 +269,28 @@ class Program:
                 found.append(child)
         return found
 
+    def tooltip(self):
+        """The text of the tooltip on screen, or None."""
+        for index in range(self.app.get_child_count()):
+            child = self.app.get_child_at_index(index)
+            if (child is not None and child.get_role_name() == "tool tip" and
+                    Atspi.StateType.SHOWING in states_of(child)):
+                return child.get_name()
+        return None
+
     # --- acting, as a person does
 
     def click(self, name, button=1):
         x, y = BY_NAME[name].centre
         self.click_at(x, y, button)
+
+    def point_at(self, name):
+        x, y = BY_NAME[name].centre
+        xdotool(self.desktop, "mousemove", "--window", self.window, x, y)
+
+    def resize(self, width, height):
+        """As a window manager does when the user drags the window's edge."""
+        xdotool(self.desktop, "windowsize", "--sync", self.window, width, height)
 
     def click_at(self, x, y, button=1):
         # Motion and click go through the server in order, so the click lands

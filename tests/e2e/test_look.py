@@ -4,7 +4,8 @@ import unittest
 
 from gi.repository import Atspi
 
-from program import BY_NAME, CONTROLS, PRESETS
+from desktop import DesktopError, wait_for
+from program import BY_NAME, CONTROLS, PRESETS, TIMEOUT
 from scenario import Scenario
 
 BACKGROUND_LEFT = (0x4C, 0x51, 0xA2)   # columns 0 to 41 of the background
@@ -144,6 +145,55 @@ class LookTest(Scenario):
                 self.assertIn(program.accessible(name).get_role_name(),
                               ("check box", "toggle button", "radio button"))
                 self.assertNotIn(Atspi.StateType.CHECKED, program.states(name))
+
+
+class WindowTest(Scenario):
+    """What the user meets by pointing at the controls and by resizing."""
+
+    def test_each_tooltip_shows_its_exact_text(self):
+        program = self.program
+        # A tooltip opens below and right of the pointer and may cover the
+        # next control, which then shows none: from right to left and from
+        # the bottom up, the next control is never under the last tooltip.
+        walk = sorted((control for control in CONTROLS if control.tooltip is not None),
+                      key=lambda control: (-control.centre[0], -control.centre[1]))
+        for control in walk:
+            with self.subTest(control.name):
+                program.point_at(control.name)
+                seen = []
+
+                def shown():
+                    seen.append(program.tooltip())
+                    return seen[-1] == control.tooltip
+
+                try:
+                    wait_for(shown, TIMEOUT, "the tooltip of %s" % control.name)
+                except DesktopError:
+                    self.fail("tooltips seen: %r" % sorted(set(map(str, seen))))
+
+    def test_resizing_moves_and_stretches_nothing(self):
+        program = self.program
+        places = {control.name: program.place_of(program.accessible(control.name))
+                  for control in CONTROLS}
+        program.resize(400, 150)
+        program.mark()
+        self.assertEqual(program.geometry()[2:], (400, 150))
+        shot = program.screenshot()
+        # The background picture at its natural 280 x 74 from the corner; the
+        # window's own ground beyond it.
+        self.assertTrue(near(shot.pixel(279, FREE_ROW), gradient_at(279), 4),
+                        shot.pixel(279, FREE_ROW))
+        beyond = shot.pixel(280, FREE_ROW)
+        self.assertFalse(near(beyond, gradient_at(280), 12), beyond)
+        self.assertEqual(shot.pixel(100, 74), beyond)
+        self.assertEqual(shot.pixel(399, 149), beyond)
+        for size in [(400, 150), (150, 40)]:
+            program.resize(*size)
+            program.mark()
+            for control in CONTROLS:
+                with self.subTest(control.name, size=size):
+                    self.assertEqual(program.place_of(program.accessible(control.name)),
+                                     places[control.name])
 
 
 def _inside(inner, outer):
