@@ -7,6 +7,7 @@
 #include "qtservices.h"
 #include "widgetpanel.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -151,7 +152,11 @@ MainForm::MainForm(ToneOutput& tone, QWidget* parent)
     registerPictures();
     m_background.load(QStringLiteral(":/pictures/p2.svg"));
     setWindowTitle(QStringLiteral("Calcul de fréquence"));
-    setWindowIcon(programIcon());
+    // main() gives the program's icon to every window; drawing it again here
+    // would only lengthen the start-up.
+    if (QApplication::windowIcon().isNull()) {
+        setWindowIcon(programIcon());
+    }
     resize(242, 69);
     setFont(designFont(font()));
 

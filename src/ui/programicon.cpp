@@ -21,15 +21,16 @@ struct IconSize
 };
 
 // The icon is drawn in whole pixels on a 32-pixel grid: whole multiples of 32
-// stay sharp, 16 and 48 have drawings of their own. The same set is installed
-// into the icon theme.
-constexpr std::array<IconSize, 6> kIconSizes = {{
+// stay sharp, 16 and 48 have drawings of their own. The icon theme gets these
+// and 128 and 256 besides; the window does not: on X11 its icon is drawn and
+// sent whole to the server before the window shows, and those two sizes are
+// four fifths of its pixels (bench/run: 2 ms of start-up, 1 MiB). Desktops
+// that show icons that large take them from the theme, by the desktop entry.
+constexpr std::array<IconSize, 4> kIconSizes = {{
     {16, "p1-16.svg"},
     {32, "p1.svg"},
     {48, "p1-48.svg"},
     {64, "p1.svg"},
-    {128, "p1.svg"},
-    {256, "p1.svg"},
 }};
 
 } // namespace
