@@ -52,3 +52,24 @@ class LoopTest(Scenario):
         self.assertLess(heard[3].start, off - start, "a piece began after the release")
         self.assertEqual(program.text("txtFreq"), "4400")
 
+    def test_an_empty_box_silences_the_loop_until_a_number_is_typed(self):
+        program = self.program
+        start = program.mark()
+        program.click("chkboucle")
+        program.wait_onsets(start, 1)
+        # Emptied during the first piece.
+        program.select_all_in("txtFreq")
+        program.key("BackSpace")
+        program.wait_panel(txtFreq="")
+        quiet = program.mark()
+        self.assertSilent(program.silent_for(quiet, 1.5), "the loop on an empty box")
+        self.assertEqual(program.dialogs(), [], "a message")
+
+        typed = program.mark()
+        program.type("9")
+        second = program.wait_onsets(typed, 3)
+        program.recording.wait_until(second + SAMPLE_RATE // 4)
+        program.click("chkboucle")
+        program.wait_panel(chkboucle=False, txtFreq="9")
+        # The digit's conversion, then the loop again from the next tick.
+        self.assertTones(program.tones_since(typed), [(9, 200), (9, PIECE_MS), (9, PIECE_MS)])
