@@ -42,10 +42,11 @@ description=$(field Description)
 [ "$(wc -l <<<"$description")" -gt 1 ] || fail "Description has no long text"
 ! grep -q '.\{81\}' <<<"$description" || fail "Description has lines over 80 columns"
 
-# shlibdeps puts in what the program links; the window-system plugins are
-# loaded at run time and named by hand.
+# shlibdeps puts in what the program links; the window-system plugins and
+# libpulse are loaded at run time and named by hand.
 depends=$(field Depends)
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 qt6-qpa-plugins; do
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 qt6-qpa-plugins \
+               libpulse0; do
   [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
 
