@@ -186,6 +186,7 @@ class Program:
         self.exec_ns = int(fields["exec"])
         self.mapped_ns = int(fields["mapped"])
         self.painted_ns = int(fields["painted"])
+        self.cpu_to_paint_ns = int(fields["cpu"])
 
     def rss_kib(self):
         with open("/proc/%d/status" % self.pid) as status:
@@ -220,6 +221,22 @@ class Program:
         except subprocess.TimeoutExpired:
             os.kill(self.pid, signal.SIGKILL)
         self.processes.stop(self.watch)
+
+
+def xdotool(env, *args):
+    subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True,
+                   stdout=subprocess.DEVNULL)
+
+
+def park_pointer(env):
+    """Out of both windows' way, so that neither gets hover events."""
+    xdotool(env, "mousemove", 1023, 767)
+
+
+def activate(env, program):
+    """Both programs idle as a user leaves them: active, the caret blinking in
+    the first box. Without a window manager, focus would follow the pointer."""
+    xdotool(env, "windowfocus", "--sync", program.window)
 
 
 def sleep_until(ns):
@@ -394,11 +411,13 @@ class Keys:
 def startup_and_memory(args, servers, processes, display, log):
     """Start-up and resident memory, A and B in turn, each first every other round."""
     env = servers.client_env(display)
+    park_pointer(env)
     results = {"diapason": [], "baseline": []}
-    for round_ in range(args.warmup + args.runs):
+    for round_ in range(args.warmup + args.startup_runs):
         order = ["diapason", "baseline"] if round_ % 2 == 0 else ["baseline", "diapason"]
         for name in order:
             program = Program(processes, args.xwatch, [getattr(args, name)], env, log)
+            activate(env, program)
             sleep_until(program.exec_ns + NS)
             rss = program.rss_kib()
             program.stop()
@@ -406,6 +425,7 @@ def startup_and_memory(args, servers, processes, display, log):
                 results[name].append({
                     "mapped": ms(program.mapped_ns - program.exec_ns),
                     "painted": ms(program.painted_ns - program.exec_ns),
+                    "cpu": ms(program.cpu_to_paint_ns),
                     "rss": rss / 1024,
                 })
     return results
@@ -421,6 +441,8 @@ def idle_cpu(args, servers, processes, log):
     """
     results = {"diapason": [], "baseline": []}
     displays = [servers.xvfb() for _ in range(2 * args.cpu_parallel)]
+    for display in displays:
+        park_pointer(servers.client_env(display))
     remaining = args.runs
     while remaining > 0:
         pairs = min(args.cpu_parallel, remaining)
@@ -428,8 +450,9 @@ def idle_cpu(args, servers, processes, log):
         for i in range(pairs):
             for j, name in enumerate(("diapason", "baseline")):
                 env = servers.client_env(displays[2 * i + j])
-                running.append((name, Program(processes, args.xwatch, [getattr(args, name)],
-                                              env, log)))
+                program = Program(processes, args.xwatch, [getattr(args, name)], env, log)
+                activate(env, program)
+                running.append((name, program))
         # From a second after the window shows, once start-up's work is done.
         begin = max(p.painted_ns for _, p in running) + NS
         sleep_until(begin)
@@ -458,10 +481,11 @@ def key_to_sound_and_loop(args, servers, processes, display, log):
     cold, warm, gaps, delays, lengths = [], [], [], [], []
     try:
         for run in range(args.runs):
+            park_pointer(env)
             program = Program(processes, args.xwatch, [args.diapason], env, log)
             keys = Keys(processes, args.xwatch, program.window, env, log)
             try:
-                keys.xdotool("windowfocus", "--sync", program.window)
+                activate(env, program)
                 for press in range(args.presses):
                     # The note box holds A4 or A5: select it, type A, then 5
                     # completes the note and converts: 880 Hz for 200 ms.
@@ -528,7 +552,8 @@ def report(args, startup, cpu, cold, warm, gaps, delays, lengths):
         a, b = median(a_values), median(b_values)
         ratio = a / b
         rows.append((name, "%.*f %s" % (digits, a, unit), "%.*f %s" % (digits, b, unit),
-                     "<= %.2f x" % goal, "%.2f x" % ratio, ratio <= goal))
+                     "" if goal is None else "<= %.2f x" % goal, "%.2f x" % ratio,
+                     None if goal is None else ratio <= goal))
 
     def alone(name, values, text, goal_text, goal):
         value = median(values)
@@ -539,6 +564,7 @@ def report(args, startup, cpu, cold, warm, gaps, delays, lengths):
         for key, name, unit, digits, goal in (
                 ("mapped", "start-up: exec to window mapped", "ms", 1, 1.10),
                 ("painted", "start-up: exec to first paint", "ms", 1, 1.10),
+                ("cpu", "  processor time up to the first paint", "ms", 1, None),
                 ("rss", "resident memory 1 s after exec", "MiB", 1, 1.15)):
             side_by_side(name, [r[key] for r in startup["diapason"]],
                          [r[key] for r in startup["baseline"]], unit, digits, goal)
@@ -562,8 +588,9 @@ def report(args, startup, cpu, cold, warm, gaps, delays, lengths):
         alone("loop: pieces until a typed frequency sounds", delays, "%g", "1: the next", None)
 
     print()
-    print("Medians of %d runs a side (%d key presses, %d loop gaps); A and B in turn."
-          % (args.runs, len(presses), len(gaps)))
+    print("Medians of %d runs a side for start-up and memory, %d for the rest (%d key "
+          "presses, %d loop gaps); A and B in turn." % (
+              args.startup_runs, args.runs, len(presses), len(gaps)))
     print()
     print("| figure | diapason | bare Qt | goal | ratio | met |")
     print("|---|---|---|---|---|---|")
@@ -574,7 +601,7 @@ def report(args, startup, cpu, cold, warm, gaps, delays, lengths):
     if args.details:
         print("Every run, in order:")
         for name in ("diapason", "baseline"):
-            for key in ("mapped", "painted", "rss"):
+            for key in ("mapped", "painted", "cpu", "rss"):
                 if startup[name]:
                     print("  %s %s: %s" % (name, key, " ".join(
                         "%.1f" % r[key] for r in startup[name])))
@@ -596,7 +623,10 @@ def main():
     parser.add_argument("--diapason", required=True)
     parser.add_argument("--baseline", required=True)
     parser.add_argument("--xwatch", required=True)
-    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--runs", type=int, default=10,
+                        help="runs a side for idle CPU, key to sound and the loop")
+    parser.add_argument("--startup-runs", type=int, default=20,
+                        help="runs a side for start-up and memory (short, and noisy)")
     parser.add_argument("--warmup", type=int, default=2)
     parser.add_argument("--cpu-seconds", type=int, default=30)
     parser.add_argument("--cpu-parallel", type=int, default=5)
@@ -621,7 +651,8 @@ def main():
         startup, cpu = empty, empty
         cold = warm = gaps = delays = lengths = []
         if "startup" in only:
-            print("start-up and memory: %d + %d warm-up rounds..." % (args.runs, args.warmup),
+            print("start-up and memory: %d + %d warm-up rounds..."
+                  % (args.startup_runs, args.warmup),
                   file=sys.stderr)
             startup = startup_and_memory(args, servers, processes, display, log)
         if "cpu" in only:

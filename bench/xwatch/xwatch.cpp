@@ -4,10 +4,11 @@
 //
 //   xwatch launch PROGRAM [ARG...]
 //     Starts PROGRAM and prints, once its window has been drawn,
-//       pid=P window=W exec=T0 mapped=T1 painted=T2
+//       pid=P window=W exec=T0 mapped=T1 painted=T2 cpu=C
 //     T0 just before exec, T1 when the server maps PROGRAM's top-level window,
-//     T2 at the first drawing into it (a DAMAGE report). PROGRAM keeps running,
-//     its output going to our standard error.
+//     T2 at the first drawing into it (a DAMAGE report), C the processor time
+//     PROGRAM had used by then, all its threads. PROGRAM keeps running, its
+//     output going to our standard error; xwatch ends with it.
 //
 //   xwatch keys WINDOW
 //     Prints "ready", then one line "press KEYCODE T" per key press that
@@ -28,8 +29,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <sys/wait.h>
 
 namespace {
 
@@ -93,6 +97,23 @@ long windowPid(Display* display, Window window)
     return pid;
 }
 
+// The sum over the threads of the time they have run, to the nanosecond:
+// unlike utime and stime, which count whole clock ticks.
+long long cpuTime(pid_t pid)
+{
+    long long total = 0;
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        long long ran = 0;
+        if (schedstat >> ran) {
+            total += ran;
+        }
+    }
+    return total;
+}
+
 int launch(Display* display, char** argv)
 {
     int damageEvent = 0;
@@ -123,6 +144,7 @@ int launch(Display* display, char** argv)
     Window window = None;
     std::int64_t mappedAt = 0;
     std::int64_t paintedAt = 0;
+    long long cpuAtPaint = 0;
     const std::int64_t deadline = execAt + kLaunchTimeoutNs;
     while (paintedAt == 0) {
         if (!waitForEvent(display, deadline, false)) {
@@ -143,6 +165,7 @@ int launch(Display* display, char** argv)
             const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
             if (notify.drawable == window && window != None) {
                 paintedAt = at;
+                cpuAtPaint = cpuTime(pid);
             } else {
                 // Drawing before the map, or into another window: report the
                 // next drawing again.
@@ -154,10 +177,16 @@ int launch(Display* display, char** argv)
         XDamageDestroy(display, damage);
     }
     XSync(display, False);
-    std::printf("pid=%ld window=%lu exec=%lld mapped=%lld painted=%lld\n", static_cast<long>(pid),
-                window, static_cast<long long>(execAt), static_cast<long long>(mappedAt),
-                static_cast<long long>(paintedAt));
-    return 0;
+    std::printf("pid=%ld window=%lu exec=%lld mapped=%lld painted=%lld cpu=%lld\n",
+                static_cast<long>(pid), window, static_cast<long long>(execAt),
+                static_cast<long long>(mappedAt), static_cast<long long>(paintedAt), cpuAtPaint);
+    std::fflush(stdout);
+    XCloseDisplay(display);
+    // Stays the program's parent, so that it is reaped when it ends.
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::exit(0);
 }
 
 int keys(Display* display, const char* windowText)
