@@ -550,7 +550,9 @@ def report(args, startup, cpu, cold, warm, gaps, delays, lengths):
 
     def side_by_side(name, a_values, b_values, unit, digits, goal):
         a, b = median(a_values), median(b_values)
-        ratio = a / b
+        # Each round's A and B ran next to each other: the median of the
+        # rounds' own ratios leaves out the machine's drift between rounds.
+        ratio = median([x / y for x, y in zip(a_values, b_values)])
         rows.append((name, "%.*f %s" % (digits, a, unit), "%.*f %s" % (digits, b, unit),
                      "" if goal is None else "<= %.2f x" % goal, "%.2f x" % ratio,
                      None if goal is None else ratio <= goal))
@@ -592,7 +594,7 @@ def report(args, startup, cpu, cold, warm, gaps, delays, lengths):
           "presses, %d loop gaps); A and B in turn." % (
               args.startup_runs, args.runs, len(presses), len(gaps)))
     print()
-    print("| figure | diapason | bare Qt | goal | ratio | met |")
+    print("| figure | diapason | bare Qt | goal | ratio (median of the rounds') | met |")
     print("|---|---|---|---|---|---|")
     for name, a, b, goal_text, ratio, ok in rows:
         met = "" if ok is None else ("yes" if ok else "**no**")
