@@ -8,7 +8,6 @@ the null sink's monitor. How each one is taken is told in README.md
 
 import argparse
 import array
-import ctypes
 import os
 import signal
 import shutil
@@ -386,14 +385,10 @@ class Keys:
         with self.lock:
             return len(self.presses)
 
-    def xdotool(self, *args):
-        subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, check=True,
-                       stdout=subprocess.DEVNULL)
-
     def press(self, *keys):
         """Presses the keys in turn; the time the window received the last one."""
         before = self.count()
-        self.xdotool("key", "--clearmodifiers", *keys)
+        xdotool(self.env, "key", "--clearmodifiers", *keys)
         # ctrl+a is two presses.
         expected = sum(len(k.split("+")) for k in keys)
         wait_for(lambda: self.count() >= before + expected, 5, "the key presses")
@@ -401,7 +396,7 @@ class Keys:
             return self.presses[before + expected - 1]
 
     def click(self, place):
-        self.xdotool("mousemove", "--window", self.window, place[0], place[1], "click", "1")
+        xdotool(self.env, "mousemove", "--window", self.window, place[0], place[1], "click", "1")
 
     def stop(self):
         self.watch.stdin.close()
@@ -467,8 +462,10 @@ def idle_cpu(args, servers, processes, log):
 
 
 def tone_after(recording, pressed, what):
-    """The first frame of the tone that a press started, once it has ended."""
-    start = recording.frame_at(pressed) - RATE // 20
+    """The first frame of the tone that a press started, once it has ended.
+    From a little before the press: the recording's clock may run up to one
+    block early; the tone before ended at least 50 ms before the press."""
+    start = recording.frame_at(pressed) - RATE // 100
     first = wait_for(lambda: recording.first_sound(start), 5, what)
     wait_for(lambda: recording.silence_after(first, RATE // 20), 5, "the end of " + what)
     return first
@@ -522,10 +519,11 @@ def loop(args, recording, keys, gaps, delays, lengths):
     typed_frame = recording.frame_at(typed)
     wait_for(lambda: sum(1 for s in pieces_from(typed_frame)
                          if s[1] - s[0] > RATE * 9 // 10) >= 2, 10, "pieces after typing")
+    # Released during a piece, the loop stops after it.
     keys.click(CHKBOUCLE)
-    end = recording.frames()
+    clicked = recording.frames()
+    end = wait_for(lambda: recording.silence_after(clicked, RATE // 2), 5, "the loop to stop")
     found = segments(recording, start, end)
-    wait_for(lambda: recording.silence_after(end, RATE // 2) is not None, 5, "the loop to stop")
 
     # The 200 ms tones of the conversions while typing are not pieces; a gap
     # is counted only between two pieces that follow each other directly.
@@ -590,9 +588,16 @@ def report(args, startup, cpu, cold, warm, gaps, delays, lengths):
         alone("loop: pieces until a typed frequency sounds", delays, "%g", "1: the next", None)
 
     print()
-    print("Medians of %d runs a side for start-up and memory, %d for the rest (%d key "
-          "presses, %d loop gaps); A and B in turn." % (
-              args.startup_runs, args.runs, len(presses), len(gaps)))
+    counts = []
+    if startup["diapason"]:
+        counts.append("%d start-up runs a side" % len(startup["diapason"]))
+    if cpu["diapason"]:
+        counts.append("%d idle runs a side" % len(cpu["diapason"]))
+    if presses:
+        counts.append("%d key presses in %d runs" % (len(presses), len(cold)))
+    if gaps:
+        counts.append("%d loop gaps" % len(gaps))
+    print("Medians of " + ", ".join(counts) + ".")
     print()
     print("| figure | diapason | bare Qt | goal | ratio (median of the rounds') | met |")
     print("|---|---|---|---|---|---|")
@@ -629,12 +634,16 @@ def main():
                         help="runs a side for idle CPU, key to sound and the loop")
     parser.add_argument("--startup-runs", type=int, default=20,
                         help="runs a side for start-up and memory (short, and noisy)")
-    parser.add_argument("--warmup", type=int, default=2)
+    parser.add_argument("--warmup", type=int, default=2,
+                        help="start-up rounds run first and not counted")
     parser.add_argument("--cpu-seconds", type=int, default=30)
-    parser.add_argument("--cpu-parallel", type=int, default=5)
-    parser.add_argument("--presses", type=int, default=5)
-    parser.add_argument("--loop-runs", type=int, default=10)
-    parser.add_argument("--pieces", type=int, default=4)
+    parser.add_argument("--cpu-parallel", type=int, default=5,
+                        help="idle CPU pairs run at the same time")
+    parser.add_argument("--presses", type=int, default=5, help="A5 typed per key run")
+    parser.add_argument("--loop-runs", type=int, default=10,
+                        help="key runs that go on to test the loop")
+    parser.add_argument("--pieces", type=int, default=4,
+                        help="loop pieces before the new frequency is typed")
     parser.add_argument("--only", choices=("startup", "cpu", "sound"), action="append")
     parser.add_argument("--details", action="store_true")
     parser.add_argument("--keep", action="store_true", help="keep the logs' directory")
