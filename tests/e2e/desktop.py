@@ -230,7 +230,7 @@ class Desktop:
             self._start_x()
             self._start_bus()
             self._start_accessibility()
-            self._start_sound()
+            self.start_sound()
         except BaseException:
             self.stop()
             raise
@@ -306,7 +306,8 @@ class Desktop:
 
         self._registry_pid = wait_for(registry_pid, START_TIMEOUT, "the AT-SPI registry")
 
-    def _start_sound(self):
+    def start_sound(self):
+        """Starts the sound server and its recording (again, after a fault)."""
         state = os.path.join(self.root, "pulse-state")
         os.makedirs(state, mode=0o700, exist_ok=True)
         # No bus for the server: it needs none, and would start one of its own.
@@ -360,6 +361,13 @@ class Desktop:
     def launch(self, name, argv, **extra_env):
         """Starts a client, stopped with the desktop unless stopped before."""
         return self._spawn(name, argv, env=self.client_environment(**extra_env))
+
+    def child(self, name):
+        """The child started under that name and not forgotten since, if any."""
+        for child in self._children:
+            if child.name == name:
+                return child
+        return None
 
     def forget(self, child):
         child.stop()

@@ -20,47 +20,38 @@ OVERRUN_MS = 250
 ROUND_TRIP_MS = 250
 
 
-def _child(desktop, name):
-    # The desktop keeps its children to itself; these faults are made on two
-    # of them.
-    for child in desktop._children:  # noqa: SLF001
-        if child.name == name:
-            return child
-    return None
-
-
 def running(desktop):
-    server = _child(desktop, "pulseaudio")
+    server = desktop.child("pulseaudio")
     return server is not None and server.running()
 
 
 def kill(desktop):
     """Kills the server at once; the recording ends with it."""
-    server = _child(desktop, "pulseaudio")
+    server = desktop.child("pulseaudio")
     if server is None:
         raise DesktopError("no sound server to kill")
     os.kill(server.pid, signal.SIGCONT)  # a frozen one dies as well
     os.kill(server.pid, signal.SIGKILL)
     server.process.wait(STOP_TIMEOUT)
     desktop.forget(server)
-    parec = _child(desktop, "parec")
+    parec = desktop.child("parec")
     if parec is not None:
         desktop.forget(parec)
 
 
 def freeze(desktop):
-    os.kill(_child(desktop, "pulseaudio").pid, signal.SIGSTOP)
+    os.kill(desktop.child("pulseaudio").pid, signal.SIGSTOP)
 
 
 def thaw(desktop):
-    server = _child(desktop, "pulseaudio")
+    server = desktop.child("pulseaudio")
     if server is not None and server.running():
         os.kill(server.pid, signal.SIGCONT)
 
 
 def start(desktop):
     """A new server at the same address, with a new recording; returns it."""
-    desktop._start_sound()  # noqa: SLF001
+    desktop.start_sound()
     return desktop.recording
 
 
@@ -68,7 +59,7 @@ def ensure_running(desktop):
     """Leaves the desktop with a live server, whatever a scenario did to it."""
     thaw(desktop)
     if not running(desktop):
-        if _child(desktop, "pulseaudio") is not None:
+        if desktop.child("pulseaudio") is not None:
             kill(desktop)
         start(desktop)
 
