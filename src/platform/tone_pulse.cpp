@@ -212,10 +212,10 @@ bool PulseToneOutput::Connection::ensureStream(Clock::time_point deadline)
     if (m_stream != nullptr) {
         return false;
     }
-    const pa_sample_spec spec{.format = PA_SAMPLE_S16LE,
-                              .rate = static_cast<std::uint32_t>(kToneSampleRate),
-                              .channels = 1};
-    m_stream = pa_stream_new(m_context, "Tone", &spec, nullptr);
+    const pa_sample_spec sampleFormat{.format = PA_SAMPLE_S16LE,
+                                      .rate = static_cast<std::uint32_t>(kToneSampleRate),
+                                      .channels = 1};
+    m_stream = pa_stream_new(m_context, "Tone", &sampleFormat, nullptr);
     if (m_stream == nullptr) {
         return false;
     }
