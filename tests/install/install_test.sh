@@ -109,6 +109,9 @@ export PULSE_SERVER=unix:$work/run/no-sound-server
 # No session bus either: libdbus would start one of its own and leave it behind.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/run/no-bus
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+# A desktop session's locale: in the bare C locale Qt writes the title's UTF-8
+# bytes into the Latin-1 WM_NAME, and xdotool cannot match it.
+export LC_ALL=C.UTF-8
 
 "$prefix/bin/diapason" >"$work/app.log" 2>&1 &
 app_pid=$!
