@@ -4,12 +4,32 @@
 // a scope: where the sound is, and its pitch from zero crossings.
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
 namespace diapason::testing {
 
 inline constexpr int kRate = 48000;
+
+// Requests no tone output sounds: the sine would alias, or there is no time.
+struct UnsoundableRequest
+{
+    const char* tag;
+    std::int32_t frequencyHz;
+    std::int32_t durationMs;
+};
+
+inline constexpr UnsoundableRequest kUnsoundable[] = {
+    {"0 Hz", 0, 200},
+    {"negative frequency", -440, 200},
+    {"lowest int32 frequency", std::numeric_limits<std::int32_t>::min(), 200},
+    {"half the sample rate", 24000, 200},
+    {"above half the sample rate", 30000, 200},
+    {"highest int32 frequency", std::numeric_limits<std::int32_t>::max(), 200},
+    {"zero duration", 440, 0},
+    {"negative duration", 440, -200},
+};
 
 struct Segment
 {

@@ -16,6 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Clock;
+using testing::kUnsoundable;
+using testing::UnsoundableRequest;
 using testing::endsWithFinishedSound;
 using testing::MonitorRecording;
 using testing::PrivateSoundServer;
@@ -154,24 +156,10 @@ TEST_F(PulseToneTest, ALongToneIsOneUnbrokenTone)
 
 TEST_F(PulseToneTest, WhatItCannotSoundReturnsAtOnceInSilence)
 {
-    struct Case
-    {
-        const char* tag;
-        std::int32_t hz;
-        std::int32_t ms;
-    };
-    const Case cases[] = {
-        {"0 Hz", 0, 200},
-        {"30000 Hz, above half the sample rate", 30000, 200},
-        {"24000 Hz, half the sample rate", 24000, 200},
-        {"negative frequency", -440, 200},
-        {"zero duration", 440, 0},
-        {"negative duration", 440, -200},
-    };
     PulseToneOutput output;
-    for (const Case& c : cases) {
+    for (const UnsoundableRequest& c : kUnsoundable) {
         SCOPED_TRACE(c.tag);
-        EXPECT_LT(timed(output, c.hz, c.ms), kAtOnce);
+        EXPECT_LT(timed(output, c.frequencyHz, c.durationMs), kAtOnce);
     }
     // A tone after them: once it has been heard, anything they made would be too.
     output.play(880, 100);

@@ -13,6 +13,8 @@
 namespace diapason {
 namespace {
 
+using testing::kUnsoundable;
+using testing::UnsoundableRequest;
 using testing::zeroCrossingFrequency;
 
 struct FrameCountCase
@@ -41,27 +43,9 @@ TEST(ToneSynthesis, HasExactlyTheRoundedNumberOfFrames)
     }
 }
 
-struct SilentCase
-{
-    const char* tag;
-    std::int32_t frequencyHz;
-    std::int32_t durationMs;
-};
-
-constexpr SilentCase kUnsoundable[] = {
-    {"0 Hz", 0, 200},
-    {"negative frequency", -440, 200},
-    {"lowest int32 frequency", INT32_MIN, 200},
-    {"half the sample rate", 24000, 200},
-    {"above half the sample rate", 30000, 200},
-    {"highest int32 frequency", INT32_MAX, 200},
-    {"zero duration", 440, 0},
-    {"negative duration", 440, -200},
-};
-
 TEST(ToneSynthesis, RequestsThatWouldAliasOrLastNoTimeAreEmpty)
 {
-    for (const SilentCase& c : kUnsoundable) {
+    for (const UnsoundableRequest& c : kUnsoundable) {
         SCOPED_TRACE(c.tag);
         EXPECT_TRUE(synthesizeTone(c.frequencyHz, c.durationMs).empty());
     }
@@ -151,7 +135,7 @@ TEST(SilentToneOutput, KeepsTheDurationOfWhatWouldSoundAndNoTimeForTheRest)
     output.play(440, 200);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(200));
 
-    for (const SilentCase& c : kUnsoundable) {
+    for (const UnsoundableRequest& c : kUnsoundable) {
         SCOPED_TRACE(c.tag);
         const Clock::time_point before = Clock::now();
         output.play(c.frequencyHz, c.durationMs);
