@@ -1,52 +1,34 @@
 #include "programicon.h"
 
-#include <QPainter>
+#include <QImage>
+#include <QImageReader>
 #include <QPixmap>
-#include <QSvgRenderer>
-
-#include <array>
+#include <QString>
 
 // main() asks for the icon before the window, and so before anything else
-// has pulled in the pictures of this static library.
-static void registerPictures() { Q_INIT_RESOURCE(pictures); }
+// has pulled in the resources of this static library.
+static void registerIcon() { Q_INIT_RESOURCE(program_icon); }
 
 namespace diapason {
 
-namespace {
-
-struct IconSize
-{
-    int side;
-    const char* drawing;
-};
-
-// The icon is drawn in whole pixels on a 32-pixel grid: whole multiples of 32
-// stay sharp, 16 and 48 have drawings of their own. The icon theme gets these
-// and 128 and 256 besides; the window does not: on X11 its icon is drawn and
-// sent whole to the server before the window shows, and those two sizes are
-// four fifths of its pixels (bench/run: 2 ms of start-up, 1 MiB). Desktops
-// that show icons that large take them from the theme, by the desktop entry.
-constexpr std::array<IconSize, 4> kIconSizes = {{
-    {16, "p1-16.svg"},
-    {32, "p1.svg"},
-    {48, "p1-48.svg"},
-    {64, "p1.svg"},
-}};
-
-} // namespace
-
+// 16 to 64 pixels, rendered from the drawings at build time. The icon theme
+// has 128 and 256 besides; the window does not: on X11 its icon is decoded
+// and sent whole to the server before the window shows, and those two sizes
+// are four fifths of its pixels (bench/run: 2 ms of start-up, 1 MiB).
+// Desktops that show icons that large take them from the theme, by the
+// desktop entry.
+//
+// Each is read as the PNG it is, by the reader built into Qt: one that may
+// guess the format from the contents loads every image format plugin first
+// to ask it (four plugins and the JPEG library, for four PNG files).
 QIcon programIcon()
 {
-    registerPictures();
+    registerIcon();
     QIcon icon;
-    for (const IconSize& size : kIconSizes) {
-        QSvgRenderer renderer(QStringLiteral(":/pictures/") + QLatin1String(size.drawing));
-        QPixmap pixmap(size.side, size.side);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        painter.end();
-        icon.addPixmap(pixmap);
+    for (const int side : {16, 32, 48, 64}) {
+        QImageReader reader(QStringLiteral(":/icon/%1.png").arg(side), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
     }
     return icon;
 }

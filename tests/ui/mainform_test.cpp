@@ -572,6 +572,32 @@ TEST_F(MainFormTest, PicturesShowAtTheirNaturalSize)
     EXPECT_TRUE(near(shot.pixelColor(64 + 2, 40 + 10), QColor(0xC7, 0xC8, 0xCD), 1));
 }
 
+// The window's icon at each size a desktop asks of it, drawn for that size:
+// only the drawing's navy and white, where a size scaled from another would
+// blend them at the edges, and a missing one would come scaled or empty.
+TEST_F(MainFormTest, TheWindowIconIsSharpAtEachSizeItCarries)
+{
+    const QIcon icon = form.windowIcon();
+    const QList<QSize> sizes = {{16, 16}, {32, 32}, {48, 48}, {64, 64}};
+    EXPECT_EQ(icon.availableSizes(), sizes);
+    for (const QSize& size : sizes) {
+        const QImage image = icon.pixmap(size, 1.0).toImage();
+        ASSERT_EQ(image.size(), size);
+        int navy = 0;
+        int white = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                navy += pixel == qRgb(0x00, 0x00, 0x80);
+                white += pixel == qRgb(0xFF, 0xFF, 0xFF);
+            }
+        }
+        EXPECT_EQ(navy + white, size.width() * size.height()) << size.width() << " px";
+        EXPECT_GT(navy, 0) << size.width() << " px";
+        EXPECT_GT(white, 0) << size.width() << " px";
+    }
+}
+
 TEST_F(MainFormTest, EnlargingTheWindowMovesNothingAndLeavesTheBackgroundAtItsSize)
 {
     form.resize(400, 150);
