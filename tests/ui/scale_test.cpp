@@ -72,17 +72,19 @@ int differing(const QImage& a, const QImage& b, const QRect& area)
     return count;
 }
 
-// Colour changes between neighbours that fall inside an aligned 2 x 2 block.
-// A picture blown up from half the size changes colour only between blocks.
-int edgesInsideBlocks(const QImage& image)
+// Colour changes between neighbours that fall inside an aligned n x n block.
+// A picture blown up from n times smaller changes colour only between blocks.
+int edgesInsideBlocks(const QImage& image, int n)
 {
     int edges = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (x % 2 == 0 && x + 1 < image.width() && image.pixel(x, y) != image.pixel(x + 1, y)) {
+            if (x % n != n - 1 && x + 1 < image.width() &&
+                image.pixel(x, y) != image.pixel(x + 1, y)) {
                 ++edges;
             }
-            if (y % 2 == 0 && y + 1 < image.height() && image.pixel(x, y) != image.pixel(x, y + 1)) {
+            if (y % n != n - 1 && y + 1 < image.height() &&
+                image.pixel(x, y) != image.pixel(x, y + 1)) {
                 ++edges;
             }
         }
@@ -200,23 +202,27 @@ const std::vector<PictureArea> kPictures = {
     {"P6 chkboucle", {140, 52, 17, 9}},
 };
 
+// At 2, and at 3 as a ratio that is not a power of two.
 TEST_F(ScaleTest, PicturesAreDrawnAtTheFinerPixelsNotBlownUp)
 {
     const QImage window1 = paintAt(form, 1);
-    const QImage window2 = paintAt(form, 2);
-    for (const PictureArea& row : kPictures) {
-        SCOPED_TRACE(row.picture);
-        const QRect area2(row.area.topLeft() * 2, row.area.size() * 2);
-        const QImage drawn = window2.copy(area2);
-        const QImage blownUp = window1.copy(row.area).scaled(area2.size(), Qt::IgnoreAspectRatio,
-                                                             Qt::FastTransformation);
-        ASSERT_EQ(drawn.size(), blownUp.size());
-        EXPECT_EQ(edgesInsideBlocks(blownUp), 0);
-        // Edges drawn at the finer pixels fall anywhere: inside blocks as often
-        // as between them, give or take.
-        EXPECT_GT(edgesInsideBlocks(drawn), edgesInsideBlocks(blownUp));
-        EXPECT_GT(4 * edgesInsideBlocks(drawn), edges(drawn))
-            << edgesInsideBlocks(drawn) << " of " << edges(drawn) << " edges inside blocks";
+    for (const int scale : {2, 3}) {
+        const QImage window = paintAt(form, scale);
+        for (const PictureArea& row : kPictures) {
+            SCOPED_TRACE(std::string(row.picture) + " at " + std::to_string(scale));
+            const QRect area(row.area.topLeft() * scale, row.area.size() * scale);
+            const QImage drawn = window.copy(area);
+            const QImage blownUp = window1.copy(row.area).scaled(area.size(), Qt::IgnoreAspectRatio,
+                                                                 Qt::FastTransformation);
+            ASSERT_EQ(drawn.size(), blownUp.size());
+            EXPECT_EQ(edgesInsideBlocks(blownUp, scale), 0);
+            // Edges drawn at the finer pixels fall anywhere: inside blocks as
+            // often as between them, give or take.
+            EXPECT_GT(edgesInsideBlocks(drawn, scale), edgesInsideBlocks(blownUp, scale));
+            EXPECT_GT(4 * edgesInsideBlocks(drawn, scale), edges(drawn))
+                << edgesInsideBlocks(drawn, scale) << " of " << edges(drawn)
+                << " edges inside blocks";
+        }
     }
 }
 
