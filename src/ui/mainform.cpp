@@ -152,7 +152,7 @@ MainForm::MainForm(ToneOutput& tone, QWidget* parent)
     registerPictures();
     m_background.load(QStringLiteral(":/pictures/p2.svg"));
     setWindowTitle(QStringLiteral("Calcul de fréquence"));
-    // main() gives the program's icon to every window; drawing it again here
+    // main() gives the program's icon to every window; reading it again here
     // would only lengthen the start-up.
     if (QApplication::windowIcon().isNull()) {
         setWindowIcon(programIcon());
