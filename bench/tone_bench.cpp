@@ -30,10 +30,7 @@ constexpr auto kTick = 10ms;
 // Between two conversion tones, so that each is a tone of its own in the recording.
 constexpr auto kPause = 50ms;
 
-double ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 struct Stats
 {
@@ -107,8 +104,10 @@ int main()
     std::vector<double> returnToLastSample;
     for (int i = 0; i < kCalls; ++i) {
         const Segment tone = tones[static_cast<std::size_t>(i + 1)];
-        toFirstSample.push_back(ms(recording.arrivalOf(tone.first) - calls[static_cast<std::size_t>(i)]));
-        returnToLastSample.push_back(ms(recording.arrivalOf(tone.last) - returns[static_cast<std::size_t>(i)]));
+        toFirstSample.push_back(
+            ms(recording.arrivalOf(tone.first) - calls[static_cast<std::size_t>(i)]));
+        returnToLastSample.push_back(
+            ms(recording.arrivalOf(tone.last) - returns[static_cast<std::size_t>(i)]));
     }
 
     std::vector<double> loopBlocking;
@@ -149,12 +148,13 @@ int main()
     const auto line = [](const std::string& what, Stats s) {
         std::printf("  %-52s median %6.1f ms, max %6.1f ms\n", what.c_str(), s.median, s.max);
     };
-    const std::string calls200 = std::to_string(kCalls) + " x " + std::to_string(kConversionMs) + " ms";
+    const std::string calls200 =
+        std::to_string(kCalls) + " x " + std::to_string(kConversionMs) + " ms";
     const std::string loop = std::to_string(kPieces) + " x " + std::to_string(kLoopMs) + " ms, " +
                              std::to_string(kTick.count()) + " ms tick";
     std::printf("tone output: PulseAudio, private server, null sink, 48 kHz mono\n");
-    std::printf("  %-52s        %6.1f ms\n", "first call (opens the connection), blocking - duration",
-                firstCall);
+    std::printf("  %-52s        %6.1f ms\n",
+                "first call (opens the connection), blocking - duration", firstCall);
     line(calls200 + ", blocking - duration", block);
     line(calls200 + ", call -> first sample recorded", first);
     line(calls200 + ", return -> last sample recorded", after);

@@ -9,14 +9,12 @@
 // of the same length, as with no server. A libpulse function that the tone
 // output starts to use needs its line here: the link says so.
 
+#include <ctime>
+#include <dlfcn.h>
 #include <pulse/context.h>
 #include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
-
-#include <dlfcn.h>
-
-#include <ctime>
 
 namespace {
 
@@ -45,11 +43,11 @@ pa_usec_t monotonicMicroseconds()
 
 } // namespace
 
-#define DIAPASON_PULSE_CALL(name, args, failed)                          \
-    static auto* const function = find<decltype(name)>(#name);          \
-    if (function == nullptr) {                                           \
-        return failed;                                                   \
-    }                                                                    \
+#define DIAPASON_PULSE_CALL(name, args, failed)                                                    \
+    static auto* const function = find<decltype(name)>(#name);                                     \
+    if (function == nullptr) {                                                                     \
+        return failed;                                                                             \
+    }                                                                                              \
     return function args
 
 extern "C" {
@@ -99,20 +97,14 @@ pa_mainloop_api* pa_threaded_mainloop_get_api(pa_threaded_mainloop* m)
     DIAPASON_PULSE_CALL(pa_threaded_mainloop_get_api, (m), nullptr);
 }
 
-pa_usec_t pa_rtclock_now(void)
-{
-    DIAPASON_PULSE_CALL(pa_rtclock_now, (), monotonicMicroseconds());
-}
+pa_usec_t pa_rtclock_now(void) { DIAPASON_PULSE_CALL(pa_rtclock_now, (), monotonicMicroseconds()); }
 
 pa_context* pa_context_new(pa_mainloop_api* mainloop, const char* name)
 {
     DIAPASON_PULSE_CALL(pa_context_new, (mainloop, name), nullptr);
 }
 
-void pa_context_unref(pa_context* c)
-{
-    DIAPASON_PULSE_CALL(pa_context_unref, (c), );
-}
+void pa_context_unref(pa_context* c) { DIAPASON_PULSE_CALL(pa_context_unref, (c), ); }
 
 void pa_context_set_state_callback(pa_context* c, pa_context_notify_cb_t cb, void* userdata)
 {
@@ -130,10 +122,7 @@ int pa_context_connect(pa_context* c, const char* server, pa_context_flags_t fla
     DIAPASON_PULSE_CALL(pa_context_connect, (c, server, flags, api), -1);
 }
 
-void pa_context_disconnect(pa_context* c)
-{
-    DIAPASON_PULSE_CALL(pa_context_disconnect, (c), );
-}
+void pa_context_disconnect(pa_context* c) { DIAPASON_PULSE_CALL(pa_context_disconnect, (c), ); }
 
 pa_time_event* pa_context_rttime_new(const pa_context* c, pa_usec_t usec, pa_time_event_cb_t cb,
                                      void* userdata)
@@ -146,15 +135,9 @@ void pa_context_rttime_restart(const pa_context* c, pa_time_event* e, pa_usec_t 
     DIAPASON_PULSE_CALL(pa_context_rttime_restart, (c, e, usec), );
 }
 
-void pa_operation_unref(pa_operation* o)
-{
-    DIAPASON_PULSE_CALL(pa_operation_unref, (o), );
-}
+void pa_operation_unref(pa_operation* o) { DIAPASON_PULSE_CALL(pa_operation_unref, (o), ); }
 
-void pa_operation_cancel(pa_operation* o)
-{
-    DIAPASON_PULSE_CALL(pa_operation_cancel, (o), );
-}
+void pa_operation_cancel(pa_operation* o) { DIAPASON_PULSE_CALL(pa_operation_cancel, (o), ); }
 
 pa_stream* pa_stream_new(pa_context* c, const char* name, const pa_sample_spec* ss,
                          const pa_channel_map* map)
@@ -162,10 +145,7 @@ pa_stream* pa_stream_new(pa_context* c, const char* name, const pa_sample_spec* 
     DIAPASON_PULSE_CALL(pa_stream_new, (c, name, ss, map), nullptr);
 }
 
-void pa_stream_unref(pa_stream* s)
-{
-    DIAPASON_PULSE_CALL(pa_stream_unref, (s), );
-}
+void pa_stream_unref(pa_stream* s) { DIAPASON_PULSE_CALL(pa_stream_unref, (s), ); }
 
 pa_stream_state_t pa_stream_get_state(const pa_stream* p)
 {
@@ -181,14 +161,10 @@ int pa_stream_connect_playback(pa_stream* s, const char* dev, const pa_buffer_at
                                pa_stream_flags_t flags, const pa_cvolume* volume,
                                pa_stream* sync_stream)
 {
-    DIAPASON_PULSE_CALL(pa_stream_connect_playback, (s, dev, attr, flags, volume, sync_stream),
-                        -1);
+    DIAPASON_PULSE_CALL(pa_stream_connect_playback, (s, dev, attr, flags, volume, sync_stream), -1);
 }
 
-int pa_stream_disconnect(pa_stream* s)
-{
-    DIAPASON_PULSE_CALL(pa_stream_disconnect, (s), -1);
-}
+int pa_stream_disconnect(pa_stream* s) { DIAPASON_PULSE_CALL(pa_stream_disconnect, (s), -1); }
 
 int pa_stream_write(pa_stream* p, const void* data, size_t nbytes, pa_free_cb_t free_cb,
                     int64_t offset, pa_seek_mode_t seek)

@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QWidget>
-
 #include <cmath>
 #include <limits>
 
@@ -44,10 +43,7 @@ void WindowMessageBox::showMessage(const Text& text)
     box.exec();
 }
 
-QtEventPump::QtEventPump(QWidget& window) : m_window(&window)
-{
-    window.installEventFilter(this);
-}
+QtEventPump::QtEventPump(QWidget& window) : m_window(&window) { window.installEventFilter(this); }
 
 bool QtEventPump::processPendingEvents()
 {

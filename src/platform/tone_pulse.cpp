@@ -2,14 +2,13 @@
 
 #include "tone_synth.h"
 
+#include <algorithm>
+#include <chrono>
 #include <pulse/context.h>
 #include <pulse/rtclock.h>
 #include <pulse/stream.h>
-#include <pulse/timeval.h>
 #include <pulse/thread-mainloop.h>
-
-#include <algorithm>
-#include <chrono>
+#include <pulse/timeval.h>
 #include <thread>
 #include <vector>
 
@@ -61,10 +60,7 @@ Clock::duration framesToDuration(std::int64_t frames)
         std::chrono::microseconds(frames * 1'000'000 / kToneSampleRate));
 }
 
-void signalLoop(pa_threaded_mainloop* loop)
-{
-    pa_threaded_mainloop_signal(loop, 0);
-}
+void signalLoop(pa_threaded_mainloop* loop) { pa_threaded_mainloop_signal(loop, 0); }
 
 void onContextState(pa_context* /*context*/, void* loop)
 {
@@ -289,8 +285,8 @@ bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_
         return false;
     }
     const pa_usec_t idleAt =
-        pa_rtclock_now() + static_cast<pa_usec_t>(
-                               std::chrono::microseconds(kIdleBeforeCork).count());
+        pa_rtclock_now() +
+        static_cast<pa_usec_t>(std::chrono::microseconds(kIdleBeforeCork).count());
     if (m_idleTimer == nullptr) {
         m_idleTimer = pa_context_rttime_new(m_context, idleAt, &Connection::onIdle, this);
     } else {

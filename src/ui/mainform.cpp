@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
-
 #include <array>
 #include <limits>
 
@@ -146,8 +145,7 @@ struct MainForm::Logic
     Handlers handlers;
 };
 
-MainForm::MainForm(ToneOutput& tone, QWidget* parent)
-    : QWidget(parent)
+MainForm::MainForm(ToneOutput& tone, QWidget* parent) : QWidget(parent)
 {
     registerPictures();
     m_background.load(QStringLiteral(":/pictures/p2.svg"));
@@ -186,9 +184,9 @@ void MainForm::buildControls()
     // changes with the results, the name does not.
     m_txtNote->setAccessibleName(QStringLiteral("Note A0 à G9"));
 
-    m_cmdNoteToFreq = makePictureButton(this, "cmdNoteToFreq", "p3.svg",
-                                        QStringLiteral("Convertir la note en fréquence"),
-                                        {64, 40, 25, 21});
+    m_cmdNoteToFreq =
+        makePictureButton(this, "cmdNoteToFreq", "p3.svg",
+                          QStringLiteral("Convertir la note en fréquence"), {64, 40, 25, 21});
     setColour(*m_cmdNoteToFreq, QPalette::Button, kArrowFace);
 
     m_labelNote = makeLabel(this, "labelNote", QStringLiteral("Note A0 à G9"), Qt::AlignHCenter,
@@ -212,9 +210,9 @@ void MainForm::buildControls()
                         QStringLiteral("fréquence en hertz"), {96, 16, 65, 19});
     m_txtFreq->setAccessibleName(QStringLiteral("Fréquence"));
 
-    m_cmdFreqToNote = makePictureButton(this, "cmdFreqToNote", "p4.svg",
-                                        QStringLiteral("convertir la fréquence en note"),
-                                        {64, 16, 25, 21});
+    m_cmdFreqToNote =
+        makePictureButton(this, "cmdFreqToNote", "p4.svg",
+                          QStringLiteral("convertir la fréquence en note"), {64, 16, 25, 21});
     setColour(*m_cmdFreqToNote, QPalette::Button, kArrowFace);
 
     m_cmdBeep = makePictureButton(

@@ -7,7 +7,6 @@
 
 #include <QSvgRenderer>
 #include <QWidget>
-
 #include <memory>
 
 class QButtonGroup;

@@ -19,8 +19,8 @@ void PictureButton::paintEvent(QPaintEvent* /*event*/)
 
     const QRect face = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
     const QSize size = m_picture.defaultSize();
-    QPoint topLeft = face.topLeft() + QPoint((face.width() - size.width()) / 2,
-                                             (face.height() - size.height()) / 2);
+    QPoint topLeft = face.topLeft() +
+                     QPoint((face.width() - size.width()) / 2, (face.height() - size.height()) / 2);
     if (option.state & (QStyle::State_Sunken | QStyle::State_On)) {
         // Pushed in: the picture moves as far as the style moves a caption.
         topLeft += QPoint(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),

@@ -210,8 +210,7 @@ TEST(Buttons, EachRunsItsProcedureAndLeavesLiveConversionOn)
     rig.handlers.cmdFreqToNote_Click();
     EXPECT_EQ(utf8(rig.panel.noteText()), "A5");
     rig.handlers.cmdBeep_Click();
-    EXPECT_EQ(rig.tone.requests,
-              (std::vector<ToneRequest>{{165, 200}, {880, 200}, {880, 200}}));
+    EXPECT_EQ(rig.tone.requests, (std::vector<ToneRequest>{{165, 200}, {880, 200}, {880, 200}}));
     EXPECT_TRUE(rig.converter.autoConvert());
 }
 

@@ -51,36 +51,32 @@ TEST_P(FrequencyToNote, ButtonFromTheOtherFlatStateGivesTheSameNote)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FrequencyToNote,
-    ::testing::Values(FreqRow{"f440", U"440", U"A4", 0, 440},
-                      FreqRow{"leading_zero", U"0440", U"A4", 0, 440},
-                      FreqRow{"f466_flat", U"466", U"B4", 1, 466},
-                      FreqRow{"f880", U"880", U"A5", 0, 880},
-                      FreqRow{"f262", U"262", U"C4", 0, 262},
-                      FreqRow{"f33", U"33", U"C1", 0, 33},
-                      FreqRow{"f31_B_is_no_flat", U"31", U"B0", 0, 31},
-                      FreqRow{"f17_flat", U"17", U"D0", 1, 17},
-                      FreqRow{"f15_negative_octave", U"15", U"B-1", 0, 15},
-                      FreqRow{"f10_flat_negative", U"10", U"E-1", 1, 10},
-                      FreqRow{"f3", U"3", U"G-3", 0, 3},
-                      FreqRow{"f12544", U"12544", U"G9", 0, 12544},
-                      FreqRow{"f20000_two_digit_octave", U"20000", U"E10", 1, 20000},
-                      FreqRow{"f99999_highest", U"99999", U"G12", 0, 99999}),
+    ::testing::Values(
+        FreqRow{"f440", U"440", U"A4", 0, 440}, FreqRow{"leading_zero", U"0440", U"A4", 0, 440},
+        FreqRow{"f466_flat", U"466", U"B4", 1, 466}, FreqRow{"f880", U"880", U"A5", 0, 880},
+        FreqRow{"f262", U"262", U"C4", 0, 262}, FreqRow{"f33", U"33", U"C1", 0, 33},
+        FreqRow{"f31_B_is_no_flat", U"31", U"B0", 0, 31}, FreqRow{"f17_flat", U"17", U"D0", 1, 17},
+        FreqRow{"f15_negative_octave", U"15", U"B-1", 0, 15},
+        FreqRow{"f10_flat_negative", U"10", U"E-1", 1, 10}, FreqRow{"f3", U"3", U"G-3", 0, 3},
+        FreqRow{"f12544", U"12544", U"G9", 0, 12544},
+        FreqRow{"f20000_two_digit_octave", U"20000", U"E10", 1, 20000},
+        FreqRow{"f99999_highest", U"99999", U"G12", 0, 99999}),
     RowTag{});
 
 // Just under a C, the nearest note is that C, in the next octave up.
 INSTANTIATE_TEST_SUITE_P(
     JustBelowC, FrequencyToNote,
-    ::testing::Values(FreqRow{"f1", U"1", U"C-4", 0, 1}, FreqRow{"f2", U"2", U"C-3", 0, 2},
-                      FreqRow{"f16", U"16", U"C0", 0, 16}, FreqRow{"f32", U"32", U"C1", 0, 32},
-                      FreqRow{"f64", U"64", U"C2", 0, 64}, FreqRow{"f130", U"130", U"C3", 0, 130},
-                      FreqRow{"f254_still_B3", U"254", U"B3", 0, 254},
-                      FreqRow{"f255", U"255", U"C4", 0, 255}, FreqRow{"f261", U"261", U"C4", 0, 261},
-                      FreqRow{"f508_still_B4", U"508", U"B4", 0, 508},
-                      FreqRow{"f509", U"509", U"C5", 0, 509}, FreqRow{"f523", U"523", U"C5", 0, 523},
-                      FreqRow{"f65069_still_B11", U"65069", U"B11", 0, 65069},
-                      FreqRow{"f65070", U"65070", U"C12", 0, 65070},
-                      FreqRow{"f66976", U"66976", U"C12", 0, 66976},
-                      FreqRow{"f66977", U"66977", U"C12", 0, 66977}),
+    ::testing::Values(
+        FreqRow{"f1", U"1", U"C-4", 0, 1}, FreqRow{"f2", U"2", U"C-3", 0, 2},
+        FreqRow{"f16", U"16", U"C0", 0, 16}, FreqRow{"f32", U"32", U"C1", 0, 32},
+        FreqRow{"f64", U"64", U"C2", 0, 64}, FreqRow{"f130", U"130", U"C3", 0, 130},
+        FreqRow{"f254_still_B3", U"254", U"B3", 0, 254}, FreqRow{"f255", U"255", U"C4", 0, 255},
+        FreqRow{"f261", U"261", U"C4", 0, 261}, FreqRow{"f508_still_B4", U"508", U"B4", 0, 508},
+        FreqRow{"f509", U"509", U"C5", 0, 509}, FreqRow{"f523", U"523", U"C5", 0, 523},
+        FreqRow{"f65069_still_B11", U"65069", U"B11", 0, 65069},
+        FreqRow{"f65070", U"65070", U"C12", 0, 65070},
+        FreqRow{"f66976", U"66976", U"C12", 0, 66976},
+        FreqRow{"f66977", U"66977", U"C12", 0, 66977}),
     RowTag{});
 
 // The first and last whole hertz of each note of octave 4.
@@ -154,11 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedFreqRow{"empty", U"", false},
                       RefusedFreqRow{"six_digits", U"123456", false},
                       RefusedFreqRow{"six_with_point_length_first", U"1234.5", false},
-                      RefusedFreqRow{"six_emoji", U"\U0001F3B5\U0001F3B5\U0001F3B5\U0001F3B5"
-                                                  U"\U0001F3B5\U0001F3B5",
+                      RefusedFreqRow{"six_emoji",
+                                     U"\U0001F3B5\U0001F3B5\U0001F3B5\U0001F3B5"
+                                     U"\U0001F3B5\U0001F3B5",
                                      false},
-                      RefusedFreqRow{"zero", U"0", false},
-                      RefusedFreqRow{"zeros", U"00000", false},
+                      RefusedFreqRow{"zero", U"0", false}, RefusedFreqRow{"zeros", U"00000", false},
                       RefusedFreqRow{"letter_last", U"44a", true},
                       RefusedFreqRow{"two_bad_one_message", U"a4b", true},
                       RefusedFreqRow{"minus_sign", U"-440", true},

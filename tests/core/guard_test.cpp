@@ -1,7 +1,6 @@
 #include "fakes.h"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace diapason::testing {
@@ -21,11 +20,21 @@ void start(Rig& rig, const GuardRow& row)
 {
     rig.panel.load(row.note, row.freq, 0);
     switch (row.run) {
-    case Start::NoteButton: rig.handlers.cmdNoteToFreq_Click(); break;
-    case Start::FreqButton: rig.handlers.cmdFreqToNote_Click(); break;
-    case Start::FlatClick: rig.panel.clickFlat(); break;
-    case Start::NoteTyped: rig.panel.typeNote(row.note); break;
-    case Start::FreqTyped: rig.panel.typeFreq(row.freq); break;
+    case Start::NoteButton:
+        rig.handlers.cmdNoteToFreq_Click();
+        break;
+    case Start::FreqButton:
+        rig.handlers.cmdFreqToNote_Click();
+        break;
+    case Start::FlatClick:
+        rig.panel.clickFlat();
+        break;
+    case Start::NoteTyped:
+        rig.panel.typeNote(row.note);
+        break;
+    case Start::FreqTyped:
+        rig.panel.typeFreq(row.freq);
+        break;
     }
 }
 
@@ -140,8 +149,14 @@ TEST(Guard, TypingGivesExactlyOneConversionAndOneTone)
         Rig rig;
         int noteChanges = 0;
         int freqChanges = 0;
-        rig.panel.onNoteChange = [&] { ++noteChanges; rig.handlers.txtNote_Change(); };
-        rig.panel.onFreqChange = [&] { ++freqChanges; rig.handlers.txtFreq_Change(); };
+        rig.panel.onNoteChange = [&] {
+            ++noteChanges;
+            rig.handlers.txtNote_Change();
+        };
+        rig.panel.onFreqChange = [&] {
+            ++freqChanges;
+            rig.handlers.txtFreq_Change();
+        };
         rig.panel.setFreqCaption(U"Note : mi 3");
         if (c.intoNote) {
             rig.panel.typeNote(c.typed);

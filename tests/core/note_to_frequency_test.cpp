@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NoteRow{"G9", U"G9", 0, U"12544", U"Note : sol 9", 12544},
                       NoteRow{"B9_highest", U"B9", 0, U"15804", U"Note : si 9", 15804},
                       NoteRow{"A45_cut_to_A4", U"A45", 0, U"440", U"Note : la 4", 440},
-                      NoteRow{"B2_then_emoji_cut", U"B2\U0001F3B5", 0, U"123", U"Note : si 2", 123}),
+                      NoteRow{"B2_then_emoji_cut", U"B2\U0001F3B5", 0, U"123", U"Note : si 2",
+                              123}),
     RowTag{});
 
 struct RefusedRow
@@ -95,17 +96,16 @@ TEST_P(RefusedNote, ChangesNothingButTheCut)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedNote,
-    ::testing::Values(RefusedRow{"lower_case", U"a4", U"a4"}, RefusedRow{"bad_letter", U"H4", U"H4"},
-                      RefusedRow{"flat_in_text", U"Ab", U"Ab"},
-                      RefusedRow{"digit_first", U"4A", U"4A"},
-                      RefusedRow{"lone_letter", U"A", U"A"}, RefusedRow{"empty", U"", U""},
-                      RefusedRow{"leading_blank", U" A4", U" A"},
-                      RefusedRow{"accented_letter", U"É4", U"É4"},
-                      RefusedRow{"emoji_kept_whole", U"\U0001F3B54", U"\U0001F3B54"},
-                      RefusedRow{"emoji_octave", U"C\U0001F3B5", U"C\U0001F3B5"},
-                      RefusedRow{"fullwidth_digit", U"A\uFF14", U"A\uFF14"},
-                      RefusedRow{"arabic_indic_digit", U"A\u0664", U"A\u0664"},
-                      RefusedRow{"minus_octave", U"A-1", U"A-"}),
+    ::testing::Values(
+        RefusedRow{"lower_case", U"a4", U"a4"}, RefusedRow{"bad_letter", U"H4", U"H4"},
+        RefusedRow{"flat_in_text", U"Ab", U"Ab"}, RefusedRow{"digit_first", U"4A", U"4A"},
+        RefusedRow{"lone_letter", U"A", U"A"}, RefusedRow{"empty", U"", U""},
+        RefusedRow{"leading_blank", U" A4", U" A"}, RefusedRow{"accented_letter", U"É4", U"É4"},
+        RefusedRow{"emoji_kept_whole", U"\U0001F3B54", U"\U0001F3B54"},
+        RefusedRow{"emoji_octave", U"C\U0001F3B5", U"C\U0001F3B5"},
+        RefusedRow{"fullwidth_digit", U"A\uFF14", U"A\uFF14"},
+        RefusedRow{"arabic_indic_digit", U"A\u0664", U"A\u0664"},
+        RefusedRow{"minus_octave", U"A-1", U"A-"}),
     RowTag{});
 
 TEST(NoteToFrequencyFlat, EachClickTogglesTheFlatMarkWithoutPilingUp)
@@ -121,8 +121,7 @@ TEST(NoteToFrequencyFlat, EachClickTogglesTheFlatMarkWithoutPilingUp)
         EXPECT_EQ(utf8(rig.panel.freqText()), freq);
         EXPECT_EQ(utf8(rig.panel.freqCaption()), caption);
     }
-    EXPECT_EQ(rig.tone.requests,
-              (std::vector<ToneRequest>{{415, 200}, {440, 200}, {415, 200}}));
+    EXPECT_EQ(rig.tone.requests, (std::vector<ToneRequest>{{415, 200}, {440, 200}, {415, 200}}));
     EXPECT_TRUE(rig.converter.autoConvert());
 }
 
@@ -144,9 +143,9 @@ TEST(NoteToFrequencyFlat, ClickOnAnInvalidNoteChangesNothingAndLiveConversionGoe
 TEST(FrenchNoteName, NamesTheFirstCharacterAndKeepsTheRest)
 {
     const std::vector<std::pair<Text, std::string>> rows = {
-        {U"A4", "la 4"}, {U"B0", "si 0"}, {U"C9", "do 9"},   {U"D4", "ré 4"},
-        {U"E3", "mi 3"}, {U"F2", "fa 2"}, {U"G1", "sol 1"},  {U"X4", " 4"},
-        {U"a4", " 4"},   {U"", " "},      {U"G", "sol "},    {U"Eb-1", "mi b-1"},
+        {U"A4", "la 4"}, {U"B0", "si 0"}, {U"C9", "do 9"},  {U"D4", "ré 4"},
+        {U"E3", "mi 3"}, {U"F2", "fa 2"}, {U"G1", "sol 1"}, {U"X4", " 4"},
+        {U"a4", " 4"},   {U"", " "},      {U"G", "sol "},   {U"Eb-1", "mi b-1"},
     };
     for (const auto& [note, name] : rows) {
         EXPECT_EQ(utf8(FrenchNoteName(note)), name) << utf8(note);

@@ -1,7 +1,6 @@
 #include "fakes.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 namespace diapason::testing {

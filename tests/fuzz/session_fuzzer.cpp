@@ -31,12 +31,12 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
-#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -54,11 +54,11 @@ namespace {
     __builtin_trap();
 }
 
-#define MUST(condition)                                                                        \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            violated(#condition, __LINE__);                                                    \
-        }                                                                                      \
+#define MUST(condition)                                                                            \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            violated(#condition, __LINE__);                                                        \
+        }                                                                                          \
     } while (false)
 
 const Text kDesignFreqCaption = U"Fréquence";
@@ -90,10 +90,7 @@ const std::array<std::pair<char32_t, Text>, 7> kFrenchNames = {{{U'A', U"la"},
 bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool isNoteLetter(char32_t c) { return c >= U'A' && c <= U'G'; }
 
-bool allDigits(const Text& text)
-{
-    return std::all_of(text.begin(), text.end(), isDigit);
-}
+bool allDigits(const Text& text) { return std::all_of(text.begin(), text.end(), isDigit); }
 
 // A note as the note-to-frequency direction accepts it.
 bool isTypedNote(const Text& note)
@@ -280,7 +277,8 @@ Text decode(Encoding encoding, std::span<const std::uint8_t> raw)
             const char16_t u = units[i];
             if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
                 units[i + 1] < 0xE000) {
-                out += static_cast<char32_t>(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+                out +=
+                    static_cast<char32_t>(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
                 ++i;
             } else {
                 out += static_cast<char32_t>(u);
@@ -444,8 +442,8 @@ private:
     Snapshot snapshot() const
     {
         const auto& p = m_rig.panel;
-        return {p.noteText(), p.freqText(), p.flatState(), p.loopState(), p.freqCaption(),
-                p.noteCaption()};
+        return {p.noteText(),  p.freqText(),    p.flatState(),
+                p.loopState(), p.freqCaption(), p.noteCaption()};
     }
 
     bool converting() const { return !m_rig.converter.autoConvert(); }
@@ -481,12 +479,14 @@ private:
         }
         case Op::NoteToFreq: {
             const Snapshot before = snapshot();
-            checkNoteConversion(before, within(a.op, [&] { m_rig.handlers.cmdNoteToFreq_Click(); }));
+            checkNoteConversion(before,
+                                within(a.op, [&] { m_rig.handlers.cmdNoteToFreq_Click(); }));
             break;
         }
         case Op::FreqToNote: {
             const Snapshot before = snapshot();
-            checkFreqConversion(before, within(a.op, [&] { m_rig.handlers.cmdFreqToNote_Click(); }));
+            checkFreqConversion(before,
+                                within(a.op, [&] { m_rig.handlers.cmdFreqToNote_Click(); }));
             break;
         }
         case Op::Beep: {
@@ -688,8 +688,8 @@ private:
     // a conversion (outside, the write is the user's own edit).
     void strike(Failure where)
     {
-        if (m_armed != where || (where != Failure::Tone && where != Failure::Message &&
-                                 !converting())) {
+        if (m_armed != where ||
+            (where != Failure::Tone && where != Failure::Message && !converting())) {
             return;
         }
         m_armed.reset();

@@ -9,9 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace diapason {
@@ -33,7 +31,10 @@ const std::vector<TextRow> kTextRows = {
     {"pair is one code point", u"\U0001D11E4", U"\U0001D11E4"},
     {"two pairs", u"\U0001D11E\U0001F3B5", U"\U0001D11E\U0001F3B5"},
     {"lone high surrogate", u"A\xD834", Text{U'A', char32_t{0xD834}}},
-    {"lone low surrogate", u"\xDD1E" u"4", Text{char32_t{0xDD1E}, U'4'}},
+    {"lone low surrogate",
+     u"\xDD1E"
+     u"4",
+     Text{char32_t{0xDD1E}, U'4'}},
     {"low before high", u"\xDD1E\xD834", Text{char32_t{0xDD1E}, char32_t{0xD834}}},
     {"high at the end after a pair", u"\U0001D11E\xD834",
      Text{char32_t{0x1D11E}, char32_t{0xD834}}},
@@ -43,8 +44,8 @@ TEST(QtText, CountsCodePointsAndKeepsEveryUnit)
 {
     for (const auto& row : kTextRows) {
         SCOPED_TRACE(row.tag);
-        const QString q = QString::fromUtf16(row.utf16.data(),
-                                             static_cast<qsizetype>(row.utf16.size()));
+        const QString q =
+            QString::fromUtf16(row.utf16.data(), static_cast<qsizetype>(row.utf16.size()));
         EXPECT_EQ(toText(q), row.codePoints);
         const QString back = toQString(row.codePoints);
         EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(back.utf16()),
@@ -69,12 +70,15 @@ protected:
         note.setText(QStringLiteral("A4"));
         freq.setText(QStringLiteral("440"));
         loop.setCheckable(true);
-        QObject::connect(&note, &QLineEdit::textChanged,
-                         [this] { noteChanges.push_back({panel.noteText(), writing}); });
-        QObject::connect(&freq, &QLineEdit::textChanged,
-                         [this] { freqChanges.push_back({panel.freqText(), writing}); });
-        QObject::connect(&flat, &QCheckBox::toggled,
-                         [this] { flatClicks.push_back({panel.flatState(), writing}); });
+        QObject::connect(&note, &QLineEdit::textChanged, [this] {
+            noteChanges.push_back({panel.noteText(), writing});
+        });
+        QObject::connect(&freq, &QLineEdit::textChanged, [this] {
+            freqChanges.push_back({panel.freqText(), writing});
+        });
+        QObject::connect(&flat, &QCheckBox::toggled, [this] {
+            flatClicks.push_back({panel.flatState(), writing});
+        });
     }
 
     template <typename Write>

@@ -8,9 +8,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QWidget>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -100,7 +98,8 @@ TEST(QtEventPump, RunsTheWaitingEventsAndReportsTheWindowOpen)
     window.show();
     QtEventPump pump(window);
     bool ran = false;
-    QMetaObject::invokeMethod(&window, [&ran] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &window, [&ran] { ran = true; }, Qt::QueuedConnection);
 
     EXPECT_TRUE(pump.processPendingEvents());
     EXPECT_TRUE(ran);

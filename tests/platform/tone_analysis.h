@@ -41,8 +41,8 @@ struct Segment
 
 // Runs of sound, split wherever at least minQuietFrames frames stay within the
 // threshold (a sine passes zero far quicker than that).
-std::vector<Segment> soundingSegments(std::span<const std::int16_t> samples,
-                                      int threshold = 8, std::int64_t minQuietFrames = 48);
+std::vector<Segment> soundingSegments(std::span<const std::int16_t> samples, int threshold = 8,
+                                      std::int64_t minQuietFrames = 48);
 
 // Whether the samples end with a sound followed by quietFrames of silence.
 bool endsWithFinishedSound(std::span<const std::int16_t> samples, int count,

@@ -3,12 +3,10 @@
 #include "tone_sound_server.h"
 #include "tone_system.h"
 
-#include <gtest/gtest.h>
-
-#include <signal.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <memory>
+#include <signal.h>
 #include <thread>
 
 namespace diapason {
@@ -16,13 +14,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Clock;
-using testing::kUnsoundable;
-using testing::UnsoundableRequest;
 using testing::endsWithFinishedSound;
+using testing::kUnsoundable;
 using testing::MonitorRecording;
 using testing::PrivateSoundServer;
 using testing::Segment;
 using testing::soundingSegments;
+using testing::UnsoundableRequest;
 using testing::zeroCrossingFrequency;
 
 // Sanity bound for things that should take no time at all.
@@ -129,8 +127,8 @@ TEST_F(PulseToneTest, AfterAPauseTheStreamRestsCorkedAndTheNextToneIsHeardWhole)
     heardTones(1);
     // Corked, the server may suspend the device while the program is idle.
     bool corked = false;
-    for (const Clock::time_point deadline = Clock::now() + 10s;
-         !corked && Clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+    for (const Clock::time_point deadline = Clock::now() + 10s; !corked && Clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
         corked = m_server.pactl({"list", "sink-inputs"}).find("Corked: yes") != std::string::npos;
     }
     ASSERT_TRUE(corked) << m_server.pactl({"list", "sink-inputs"});

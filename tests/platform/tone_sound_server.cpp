@@ -1,19 +1,18 @@
 #include "tone_sound_server.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <signal.h>
 #include <sstream>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace diapason::testing {
 
@@ -157,8 +156,8 @@ void ChildProcess::stop()
 PrivateSoundServer::PrivateSoundServer()
 {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                          "/diapason-sound-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/diapason-sound-XXXXXX";
     if (::mkdtemp(pattern.data()) != nullptr) {
         m_dir = pattern;
         for (const char* sub : {"/run", "/home", "/state"}) {
@@ -239,31 +238,19 @@ bool PrivateSoundServer::start(std::string* error)
         }
         std::this_thread::sleep_for(kPollPause);
     }
-    *error = "pulseaudio did not answer within the deadline:\n" + log() +
-             readFile(m_dir + "/pactl.log");
+    *error =
+        "pulseaudio did not answer within the deadline:\n" + log() + readFile(m_dir + "/pactl.log");
     m_daemon.stop();
     return false;
 }
 
-void PrivateSoundServer::kill()
-{
-    m_daemon.stop();
-}
+void PrivateSoundServer::kill() { m_daemon.stop(); }
 
-void PrivateSoundServer::freeze() const
-{
-    m_daemon.signal(SIGSTOP);
-}
+void PrivateSoundServer::freeze() const { m_daemon.signal(SIGSTOP); }
 
-void PrivateSoundServer::thaw() const
-{
-    m_daemon.signal(SIGCONT);
-}
+void PrivateSoundServer::thaw() const { m_daemon.signal(SIGCONT); }
 
-std::string PrivateSoundServer::log() const
-{
-    return readFile(m_dir + "/pulseaudio.log");
-}
+std::string PrivateSoundServer::log() const { return readFile(m_dir + "/pulseaudio.log"); }
 
 std::string PrivateSoundServer::pactl(const std::vector<std::string>& arguments) const
 {
@@ -287,12 +274,9 @@ std::string PrivateSoundServer::pactl(const std::vector<std::string>& arguments)
 std::vector<std::string> PrivateSoundServer::clientEnvironment() const
 {
     return {
-        "PATH=/usr/local/bin:/usr/bin:/bin",
-        "LANG=C",
-        "HOME=" + m_dir + "/home",
-        "PULSE_SERVER=" + address(),
-        "PULSE_CLIENTCONFIG=/dev/null",
-        "PULSE_COOKIE=" + m_dir + "/client-cookie",
+        "PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C",
+        "HOME=" + m_dir + "/home",           "PULSE_SERVER=" + address(),
+        "PULSE_CLIENTCONFIG=/dev/null",      "PULSE_COOKIE=" + m_dir + "/client-cookie",
     };
 }
 

@@ -4,8 +4,6 @@
 // PulseAudio server with one null sink, and a recording of what reaches it.
 // Everything started here is stopped by the destructors, failures included.
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -13,6 +11,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 

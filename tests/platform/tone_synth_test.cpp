@@ -2,12 +2,11 @@
 #include "tone_silent.h"
 #include "tone_synth.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace diapason {
@@ -88,11 +87,11 @@ TEST(ToneSynthesis, StartsAndEndsAtSilenceAndPeaksAtAQuarterOfFullScale)
                 continue; // the fades of shorter tones are checked for steps below
             }
             // The fade: the first and last millisecond stay far below the crest.
-            const auto firstMs = std::max_element(t.begin(), t.begin() + 48,
-                                                  [](int a, int b) { return std::abs(a) < std::abs(b); });
+            const auto firstMs = std::max_element(
+                t.begin(), t.begin() + 48, [](int a, int b) { return std::abs(a) < std::abs(b); });
             EXPECT_LT(std::abs(*firstMs), 2000) << "no fade in";
-            const auto lastMs = std::max_element(t.end() - 48, t.end(),
-                                                 [](int a, int b) { return std::abs(a) < std::abs(b); });
+            const auto lastMs = std::max_element(
+                t.end() - 48, t.end(), [](int a, int b) { return std::abs(a) < std::abs(b); });
             EXPECT_LT(std::abs(*lastMs), 2000) << "no fade out";
         }
     }
@@ -120,9 +119,10 @@ TEST(ToneSynthesis, PiecesOfALongToneJoinWithoutASeam)
     std::vector<std::int16_t> joined(whole.size());
     const std::int64_t cuts[] = {0, 7, 24000, 24001, 47990, 48000};
     for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
-        synthesizeToneFrames(440, 48000, cuts[i],
-                             std::span(joined).subspan(static_cast<std::size_t>(cuts[i]),
-                                                       static_cast<std::size_t>(cuts[i + 1] - cuts[i])));
+        synthesizeToneFrames(
+            440, 48000, cuts[i],
+            std::span(joined).subspan(static_cast<std::size_t>(cuts[i]),
+                                      static_cast<std::size_t>(cuts[i + 1] - cuts[i])));
     }
     EXPECT_EQ(joined, whole);
 }

@@ -53,8 +53,7 @@ std::optional<std::int32_t> CLocaleNumbers::toInt32(const Text& text) const
     }
     double value = 0.0;
     const char* end = ascii.data() + ascii.size();
-    const auto [ptr, ec] =
-        std::from_chars(ascii.data(), end, value, std::chars_format::fixed);
+    const auto [ptr, ec] = std::from_chars(ascii.data(), end, value, std::chars_format::fixed);
     if (ascii.empty() || ec != std::errc{} || ptr != end || !std::isfinite(value)) {
         return std::nullopt;
     }

@@ -9,10 +9,9 @@
 #include "panel.h"
 #include "services.h"
 
-#include <gtest/gtest.h>
-
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

@@ -3,7 +3,6 @@
 // sets offscreen).
 
 #include <QApplication>
-
 #include <gtest/gtest.h>
 
 int main(int argc, char* argv[])

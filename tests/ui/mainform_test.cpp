@@ -16,9 +16,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
-
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,19 +85,35 @@ struct ControlRow
 };
 
 const std::vector<ControlRow> kControls = {
-    {"txtNote", "QLineEdit", {8, 16, 49, 21}, "A4",
-     "A = la ;  B = si ... G = sol ; 4 ; 5 ; 6... pour l'octave", Qt::AlignCenter},
-    {"cmdNoteToFreq", "QPushButton", {64, 40, 25, 21}, "", "Convertir la note en fréquence",
+    {"txtNote",
+     "QLineEdit",
+     {8, 16, 49, 21},
+     "A4",
+     "A = la ;  B = si ... G = sol ; 4 ; 5 ; 6... pour l'octave",
+     Qt::AlignCenter},
+    {"cmdNoteToFreq",
+     "QPushButton",
+     {64, 40, 25, 21},
+     "",
+     "Convertir la note en fréquence",
      std::nullopt},
     {"labelNote", "QLabel", {0, 0, 73, 17}, "Note A0 à G9", "", Qt::AlignHCenter | Qt::AlignTop},
     {"labelFreq", "QLabel", {80, 0, 89, 13}, "Fréquence", "", Qt::AlignHCenter | Qt::AlignTop},
     {"Label2", "QLabel", {168, 16, 17, 20}, "Hz", "", Qt::AlignLeft | Qt::AlignTop},
     {"chkBemol", "QCheckBox", {8, 40, 53, 25}, "bémol", "baisser d'un demi ton", std::nullopt},
     {"txtFreq", "QLineEdit", {96, 16, 65, 19}, "440", "fréquence en hertz", Qt::AlignCenter},
-    {"cmdFreqToNote", "QPushButton", {64, 16, 25, 21}, "", "convertir la fréquence en note",
+    {"cmdFreqToNote",
+     "QPushButton",
+     {64, 16, 25, 21},
+     "",
+     "convertir la fréquence en note",
      std::nullopt},
-    {"cmdBeep", "QPushButton", {96, 48, 25, 17}, "",
-     "écouter la note obtenue (HP système de l'ordinateur)", std::nullopt},
+    {"cmdBeep",
+     "QPushButton",
+     {96, 48, 25, 17},
+     "",
+     "écouter la note obtenue (HP système de l'ordinateur)",
+     std::nullopt},
     {"chkboucle", "QPushButton", {136, 48, 25, 17}, "", "lecture en boucle", std::nullopt},
     {"optNote0", "QPushButton", {192, 7, 17, 17}, "E", "mi grave (guitare)", std::nullopt},
     {"optNote1", "QPushButton", {192, 27, 17, 17}, "A", "la (guitare)", std::nullopt},
@@ -197,8 +211,7 @@ TEST_F(MainFormTest, DesignCaptionsReadWholeInTheirFixedSizes)
     option.text = chkBemol()->text();
     const QRect captionRoom =
         chkBemol()->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, chkBemol());
-    EXPECT_LE(chkBemol()->fontMetrics().horizontalAdvance(chkBemol()->text()),
-              captionRoom.width());
+    EXPECT_LE(chkBemol()->fontMetrics().horizontalAdvance(chkBemol()->text()), captionRoom.width());
     for (const char* name : {"optNote0", "optNote3"}) {
         const auto* button = control<QPushButton>(name);
         EXPECT_LE(button->fontMetrics().height(), button->height()) << name;
@@ -253,9 +266,9 @@ TEST_F(MainFormTest, ThePresetGroupIsOneTabStopAtTheButtonLastUsed)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited.push_back(QApplication::focusWidget()->objectName().toStdString());
     }
-    EXPECT_EQ(visited, (std::vector<std::string>{"cmdNoteToFreq", "chkBemol", "txtFreq",
-                                                 "cmdFreqToNote", "cmdBeep", "chkboucle",
-                                                 "optNote4", "txtNote"}));
+    EXPECT_EQ(visited,
+              (std::vector<std::string>{"cmdNoteToFreq", "chkBemol", "txtFreq", "cmdFreqToNote",
+                                        "cmdBeep", "chkboucle", "optNote4", "txtNote"}));
 }
 
 TEST_F(MainFormTest, EnterAndEscapePressNoButton)
@@ -293,7 +306,8 @@ TEST_F(MainFormTest, TypingAFrequencyGivesItsNoteWithOneToneForEachKey)
     EXPECT_EQ(labelNote()->text(), QStringLiteral("(220 Hz)"));
     EXPECT_FALSE(chkBemol()->isChecked());
     EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{{2, 200}, {22, 200}, {220, 200}}));
-    EXPECT_EQ(labelFreq()->text(), QStringLiteral("Fréquence")) << "only note to frequency writes it";
+    EXPECT_EQ(labelFreq()->text(), QStringLiteral("Fréquence"))
+        << "only note to frequency writes it";
 }
 
 TEST_F(MainFormTest, AFrequencyOnABlackKeyChecksTheFlatBox)

@@ -13,10 +13,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -173,7 +171,8 @@ TEST_F(ScaleTest, EveryControlIsDrawnAtTwiceItsPlaceAndSize)
         SCOPED_TRACE(row.name);
         QWidget* widget = control(row.name);
         ASSERT_NE(widget, nullptr);
-        for (const auto& [scale, place] : {std::pair{1, row.atScale1}, std::pair{2, row.atScale2}}) {
+        for (const auto& [scale, place] :
+             {std::pair{1, row.atScale1}, std::pair{2, row.atScale2}}) {
             SCOPED_TRACE("scale " + std::to_string(scale));
             const QImage window = paintAt(form, scale);
             const QImage own = paintAt(*widget, scale);
@@ -183,7 +182,8 @@ TEST_F(ScaleTest, EveryControlIsDrawnAtTwiceItsPlaceAndSize)
             EXPECT_EQ(own.size(), place.size());
             // The control shows at all there, and exactly as painted on its own.
             EXPECT_GT(differing(window, ground, place), place.width() * place.height() / 20);
-            EXPECT_EQ(differing(window, overGround(ground, own, place.topLeft()), window.rect()), 0);
+            EXPECT_EQ(differing(window, overGround(ground, own, place.topLeft()), window.rect()),
+                      0);
         }
     }
 }
@@ -233,8 +233,8 @@ TEST_F(ScaleTest, PixelDrawnLoudspeakerStaysSharpBlocks)
     const QRect area(100, 52, 17, 9); // inside cmdBeep's frame
     const QImage window1 = paintAt(form, 1);
     const QImage window2 = paintAt(form, 2);
-    const QImage blownUp = window1.copy(area).scaled(area.size() * 2, Qt::IgnoreAspectRatio,
-                                                     Qt::FastTransformation);
+    const QImage blownUp =
+        window1.copy(area).scaled(area.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     EXPECT_EQ(window2.copy(QRect(area.topLeft() * 2, area.size() * 2)), blownUp);
 }
 

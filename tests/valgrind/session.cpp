@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
