@@ -1,5 +1,9 @@
 #pragma once
 
+// The sound layer: tone synthesis and the outputs that play it on each
+// system. It knows core's ToneOutput and nothing else of the program, and
+// no Qt: anything that wants a tone links this library alone.
+
 #include "services.h"
 
 #include <memory>
