@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Measures the window against the bare Qt baseline; run by bench/run.
 
 Every figure is taken from outside the programs, on one clock

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times the PulseAudio tone output against a private server's null sink, and
 // finds each tone in a recording of the sink's monitor.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Builds the window and its tone output, and runs until the window is closed.
 
 #include "mainform.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The yardstick for the window's start-up, memory and idle figures: a bare Qt
 // window of the same shape and the same idle work, and nothing more.
 

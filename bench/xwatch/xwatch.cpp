@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The X side of the window benchmarks: times on the same clock as the rest of
 // bench/run (CLOCK_MONOTONIC, nanoseconds), taken from X events as they arrive
 // rather than by polling the screen.

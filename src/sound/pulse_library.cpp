@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libpulse, opened at the first tone rather than when the program starts.
 //
 // Linked, libpulse brings some twenty libraries into every start (sound file

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "tone_system.h"
 
 #if defined(DIAPASON_TONE_BEEP)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The window layer: MainForm builds the controls with their design places,

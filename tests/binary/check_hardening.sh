@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reads the executable's ELF and fails, naming each one, unless it is
 # position-independent, has full RELRO, a stack protector, no executable stack
 # and, in an optimised build, _FORTIFY_SOURCE.

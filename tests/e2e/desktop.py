@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """A private desktop for one test run.
 
 An X server (Xvfb), a D-Bus session bus with the accessibility bus behind it,

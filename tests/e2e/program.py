@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The real `diapason` on a private desktop, used as a person uses it.
 
 Input goes through the X server as a person's would: xdotool moves the

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Runs end-to-end scenarios against the real program on a private desktop.
 
     /usr/bin/python3 run.py --program PATH [--artifacts DIR] MODULE...

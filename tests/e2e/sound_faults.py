@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Faults of the desktop's sound server, made as they happen on a real desktop.
 
 Killed (SIGKILL: a crash, no goodbye to its clients), frozen (SIGSTOP: a hung

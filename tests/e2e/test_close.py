@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Closing the window ends the program, also in the middle of a loop piece."""
 
 from desktop import SAMPLE_RATE

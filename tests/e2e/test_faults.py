@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The sound server fails under the window: absent at start, killed or frozen
 during a loop, started again. The window keeps answering, no piece holds it
 longer than its length and the overrun, and once a server answers again the

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """A letter in the frequency box: the one message the user can meet."""
 
 import subprocess

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The soak: the loop on for minutes while the user types frequencies and
 presses presets. After the first minute the program's resident memory grows
 by less than 1 MB and it holds no more file descriptors; every piece is heard,

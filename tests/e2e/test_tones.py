@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The tone analysis itself, on signals made here: the scenarios trust it to
 within 1 Hz and 5 ms, so it is held to less at the ends of the range."""
 

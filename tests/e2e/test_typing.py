@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Live conversion as the user types, in both boxes, and the flat box."""
 
 import unittest

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Splits a recording into tones and measures each one's pitch and length.
 
 The sound server's null sink is digital: silence is exact zeros, so a tone is

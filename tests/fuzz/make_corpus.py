@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the session fuzzer's seed inputs into corpus/, one file per case.
 
 The cases are the rows of the conversion tables, the presets, the refused

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Plays any sequence of user actions on the whole logic, wired to the
 // in-memory window as the real window wires it, and stops the process at the
 // first action after which something that must always hold does not.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as apt sees it: cpack makes diapason_<version>_<arch>.deb
 # with the control fields a package needs and the libraries it links as
 # dependencies, it holds exactly the installed files under /usr, and apt

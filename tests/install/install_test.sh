@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed program as a desktop sees it: `cmake --install` into a fresh
 # prefix puts the program, its menu entry, its AppStream description and its
 # icon where the desktop looks, the validators find nothing to say, and the

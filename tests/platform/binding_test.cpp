@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The panel on real widgets: code-point exact texts, and the notification
 // rules the conversions rely on, kept by Qt's own signals.
 

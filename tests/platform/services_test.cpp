@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The locale's number conversion, the message box and the pending-events step,
 // on the real toolkit.
 

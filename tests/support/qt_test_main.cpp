@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // main() for the test executables that need real widgets: GoogleTest runs
 // inside a QApplication, on whatever platform QT_QPA_PLATFORM names (CTest
 // sets offscreen).

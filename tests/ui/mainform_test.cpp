@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real window, offscreen, with a recording tone output: its controls as
 // designed, and the user's keys and clicks going through to the converter.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window on a high-density screen, at scale factor 2:
 // every control drawn at twice its design place and size, and the pictures
 // drawn anew at the finer pixels rather than blown up from the design's.

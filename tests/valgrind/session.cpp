@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A user's session on the real window, offscreen, sounding on a private
 // PulseAudio server: the program that valgrind's memcheck watches. It checks
 // what the window shows after each step and exits non-zero when a step went
