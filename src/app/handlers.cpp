@@ -9,8 +9,9 @@
 
 namespace diapason {
 
-Handlers::Handlers(Converter& converter, Panel& panel, ToneOutput& tone, EventPump& pump)
-    : m_converter(converter), m_panel(panel), m_tone(tone), m_pump(pump)
+Handlers::Handlers(Converter& converter, Panel& panel, ToneOutput& tone, EventPump& pump,
+                   LoopTimer& timer)
+    : m_converter(converter), m_panel(panel), m_tone(tone), m_pump(pump), m_timer(timer)
 {
 }
 
@@ -42,7 +43,24 @@ void Handlers::cmdBeep_Click() { m_converter.PlayCurrentTone(); }
 
 void Handlers::optNote_Click(std::int16_t index) { SelectStringPreset(index); }
 
-void Handlers::Timer1_Timer() { LoopTick(); }
+void Handlers::Timer1_Timer()
+{
+    if (!tick()) {
+        return; // the window is closed: nothing of it is touched any more
+    }
+    // Read again after the piece, not taken from before it: whatever pushed
+    // the toggle in since has started the timer, and must find it running.
+    if (m_panel.loopState() != 1) {
+        m_timer.stop();
+    }
+}
+
+void Handlers::loopToggled()
+{
+    if (m_panel.loopState() == 1) {
+        m_timer.start();
+    }
+}
 
 void Handlers::SelectStringPreset(std::int16_t index)
 {
@@ -53,14 +71,18 @@ void Handlers::SelectStringPreset(std::int16_t index)
     m_panel.setFreqText(decimalText(StringPresets[static_cast<std::size_t>(index)]));
 }
 
-void Handlers::LoopTick()
+void Handlers::LoopTick() { tick(); }
+
+// One tick of the loop; false once the window has been closed by one of the
+// events waiting.
+bool Handlers::tick()
 {
     if (!m_pump.processPendingEvents()) {
-        return; // the window was closed by one of those events
+        return false;
     }
     try {
         if (m_panel.loopState() != 1) {
-            return;
+            return true;
         }
         if (const auto hz = m_converter.currentFrequency()) {
             m_tone.play(*hz, kLoopPieceMs);
@@ -68,6 +90,7 @@ void Handlers::LoopTick()
     } catch (...) {
         // A failed tick is a silent tick; the next one tries again.
     }
+    return true;
 }
 
 } // namespace diapason

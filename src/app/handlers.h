@@ -18,6 +18,17 @@ class EventPump;
 class Panel;
 class ToneOutput;
 
+// The window's Timer1, which paces the loop. It only has to tick while the
+// loop toggle is pushed in: the rest of the time the program sleeps.
+class LoopTimer
+{
+public:
+    virtual ~LoopTimer() = default;
+    // Ticking already, it keeps its pace: a tick that is due stays due.
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
 // Hertz written by each preset button, by button index.
 inline constexpr std::array<std::int16_t, 6> StringPresets = {165, 220, 294, 392, 494, 659};
 
@@ -26,7 +37,8 @@ inline constexpr std::int32_t kLoopPieceMs = 1000;
 class Handlers
 {
 public:
-    Handlers(Converter& converter, Panel& panel, ToneOutput& tone, EventPump& pump);
+    Handlers(Converter& converter, Panel& panel, ToneOutput& tone, EventPump& pump,
+             LoopTimer& timer);
 
     // The nine wired events.
     void Form_Load();
@@ -39,17 +51,23 @@ public:
     void optNote_Click(std::int16_t index);
     void Timer1_Timer();
 
+    // The loop toggle's state changed, by the user or a screen reader. No
+    // procedure runs for it: it only wakes Timer1, whose ticks do the rest.
+    void loopToggled();
+
     void SelectStringPreset(std::int16_t index);
     void LoopTick();
 
 private:
     template <typename Conversion>
     void liveConversion(Conversion conversion);
+    bool tick();
 
     Converter& m_converter;
     Panel& m_panel;
     ToneOutput& m_tone;
     EventPump& m_pump;
+    LoopTimer& m_timer;
 };
 
 } // namespace diapason

@@ -128,6 +128,25 @@ QPushButton* makePictureButton(QWidget* form, const char* name, const char* pict
     return button;
 }
 
+// Timer1 as the loop's handlers start and stop it.
+class WindowTimer final : public LoopTimer
+{
+public:
+    explicit WindowTimer(QTimer& timer) : m_timer(timer) {}
+    // QTimer::start would restart the interval of a running timer and put
+    // off a tick that is already due.
+    void start() override
+    {
+        if (!m_timer.isActive()) {
+            m_timer.start();
+        }
+    }
+    void stop() override { m_timer.stop(); }
+
+private:
+    QTimer& m_timer;
+};
+
 } // namespace
 
 struct MainForm::Logic
@@ -135,8 +154,8 @@ struct MainForm::Logic
     Logic(MainForm& form, ToneOutput& tone)
         : panel(*form.m_txtNote, *form.m_txtFreq, *form.m_chkBemol, *form.m_chkboucle,
                 *form.m_labelFreq, *form.m_labelNote),
-          messages(form), pump(form), converter(panel, tone, numbers, messages),
-          handlers(converter, panel, tone, pump)
+          messages(form), pump(form), timer(*form.m_Timer1),
+          converter(panel, tone, numbers, messages), handlers(converter, panel, tone, pump, timer)
     {
     }
 
@@ -144,6 +163,7 @@ struct MainForm::Logic
     LocaleNumbers numbers;
     WindowMessageBox messages;
     QtEventPump pump;
+    WindowTimer timer;
     Converter converter;
     Handlers handlers;
 };
@@ -168,7 +188,6 @@ MainForm::MainForm(ToneOutput& tone, QWidget* parent) : QWidget(parent)
     connectHandlers();
 
     m_txtNote->setFocus();
-    m_Timer1->start();
     m_logic->handlers.Form_Load();
 }
 
@@ -242,6 +261,8 @@ void MainForm::buildControls()
     m_Timer1 = new QTimer(this);
     m_Timer1->setObjectName(QStringLiteral("Timer1"));
     m_Timer1->setInterval(kTimerMs);
+    // Not started: it sleeps until the loop toggle is pushed in, and again
+    // from the tick that finds the toggle released.
 }
 
 void MainForm::connectHandlers()
@@ -260,6 +281,8 @@ void MainForm::connectHandlers()
     connect(m_optNote, &QButtonGroup::idClicked, this,
             [&handlers](int id) { handlers.optNote_Click(static_cast<std::int16_t>(id)); });
     connect(m_Timer1, &QTimer::timeout, this, [&handlers] { handlers.Timer1_Timer(); });
+    // toggled, not clicked: a screen reader's Toggle pushes it in without a click.
+    connect(m_chkboucle, &QPushButton::toggled, this, [&handlers] { handlers.loopToggled(); });
 }
 
 void MainForm::paintEvent(QPaintEvent* /*event*/)

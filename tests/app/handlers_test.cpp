@@ -3,7 +3,10 @@
 
 #include "fakes.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
 
 namespace diapason::testing {
 namespace {
@@ -180,6 +183,172 @@ TEST(LoopTickSequence, ToneFailureIsASilentTick)
     EXPECT_NO_THROW(rig.handlers.LoopTick());
     EXPECT_EQ(rig.tone.requests.size(), 2u);
 }
+
+// Timer1 ticks only while the loop toggle is pushed in, and until the tick
+// that finds it released has ended. Each row plays what the user does and the
+// ticks that the timer then gives; the rule is that no tick is lost or added
+// to the loop as it sounded with a timer ticking all the time.
+struct TimerRow
+{
+    const char* tag;
+    std::function<void(Rig&)> play;
+    std::vector<ToneRequest> tones;
+    bool ticking;
+    int stops;
+};
+
+class LoopTimerRule : public ::testing::TestWithParam<TimerRow>
+{
+};
+
+TEST_P(LoopTimerRule, TicksOnlyWhileTheToggleIsIn)
+{
+    const auto& row = GetParam();
+    Rig rig;
+    ASSERT_FALSE(rig.timer.active) << "asleep after Load";
+
+    row.play(rig);
+
+    EXPECT_EQ(rig.tone.requests, row.tones);
+    EXPECT_EQ(rig.timer.active, row.ticking);
+    EXPECT_EQ(rig.timer.stops, row.stops);
+}
+
+// What a piece leaves waiting for the next tick's pending events.
+void duringTheNextPiece(Rig& rig, std::vector<std::function<void()>> events)
+{
+    rig.tone.whilePlaying = [&rig, events = std::move(events)]() mutable {
+        for (auto& event : events) {
+            rig.pump.waiting.push_back(std::move(event));
+        }
+        events.clear();
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoopTimerRule,
+    ::testing::Values(
+        TimerRow{"asleep_until_pushed_in", [](Rig&) {}, {}, false, 0},
+        TimerRow{"pushed_in_wakes_it", [](Rig& r) { r.panel.setLoop(1); }, {}, true, 0},
+        TimerRow{"any_other_value_is_off", [](Rig& r) { r.panel.setLoop(2); }, {}, false, 0},
+        TimerRow{"first_tick_sounds",
+                 [](Rig& r) {
+                     r.panel.setLoop(1);
+                     r.handlers.Timer1_Timer();
+                 },
+                 {{440, 1000}},
+                 true,
+                 0},
+        TimerRow{"released_the_next_tick_stops_it",
+                 [](Rig& r) {
+                     r.panel.setLoop(1);
+                     r.handlers.Timer1_Timer();
+                     r.panel.setLoop(0);
+                     EXPECT_TRUE(r.timer.active) << "until the tick";
+                     r.handlers.Timer1_Timer();
+                 },
+                 {{440, 1000}},
+                 false,
+                 1},
+        TimerRow{"in_and_out_within_one_tick",
+                 [](Rig& r) {
+                     r.panel.setLoop(1);
+                     r.panel.setLoop(0);
+                     r.handlers.Timer1_Timer();
+                 },
+                 {},
+                 false,
+                 1},
+        TimerRow{"released_during_a_piece_lets_it_end",
+                 [](Rig& r) {
+                     r.panel.setLoop(1);
+                     duringTheNextPiece(r, {[&r] { r.panel.setLoop(0); }});
+                     r.handlers.Timer1_Timer();
+                     EXPECT_TRUE(r.timer.active) << "the release still waits";
+                     r.handlers.Timer1_Timer();
+                 },
+                 {{440, 1000}},
+                 false,
+                 1},
+        TimerRow{
+            "out_and_in_again_during_a_piece",
+            [](Rig& r) {
+                r.panel.setLoop(1);
+                duringTheNextPiece(r, {[&r] { r.panel.setLoop(0); }, [&r] { r.panel.setLoop(1); }});
+                r.handlers.Timer1_Timer();
+                r.handlers.Timer1_Timer();
+            },
+            {{440, 1000}, {440, 1000}},
+            true,
+            0},
+        TimerRow{"pushed_in_while_its_release_waits",
+                 [](Rig& r) {
+                     r.panel.setLoop(1);
+                     r.pump.waiting.push_back([&r] { r.panel.setLoop(0); });
+                     r.pump.waiting.push_back([&r] { r.panel.setLoop(1); });
+                     r.handlers.Timer1_Timer();
+                 },
+                 {{440, 1000}},
+                 true,
+                 0},
+        TimerRow{"tick_inside_the_pending_events_of_another",
+                 [](Rig& r) {
+                     r.panel.setLoop(1);
+                     r.pump.waiting.push_back([&r] { r.panel.setLoop(0); });
+                     r.pump.waiting.push_back([&r] {
+                         // Finds the toggle out and stops the timer...
+                         r.handlers.Timer1_Timer();
+                         // ...which the next press wakes again.
+                         r.pump.waiting.push_back([&r] { r.panel.setLoop(1); });
+                     });
+                     r.handlers.Timer1_Timer();
+                 },
+                 {{440, 1000}},
+                 true,
+                 1},
+        TimerRow{"released_inside_a_nested_tick",
+                 [](Rig& r) {
+                     r.panel.setLoop(1);
+                     r.pump.waiting.push_back([&r] {
+                         r.pump.waiting.push_back([&r] { r.panel.setLoop(0); });
+                         r.handlers.Timer1_Timer();
+                     });
+                     r.handlers.Timer1_Timer();
+                 },
+                 {},
+                 false,
+                 2},
+        TimerRow{"a_text_that_does_not_convert_keeps_it_ticking",
+                 [](Rig& r) {
+                     r.panel.setLoop(1);
+                     r.panel.load(U"A4", U"", 0);
+                     r.handlers.Timer1_Timer();
+                     r.panel.load(U"A4", U"880", 0);
+                     r.handlers.Timer1_Timer();
+                 },
+                 {{880, 1000}},
+                 true,
+                 0},
+        TimerRow{"a_failed_piece_keeps_it_ticking",
+                 [](Rig& r) {
+                     r.panel.setLoop(1);
+                     r.tone.whilePlaying = [] { throw std::runtime_error("device gone"); };
+                     r.handlers.Timer1_Timer();
+                 },
+                 {{440, 1000}},
+                 true,
+                 0},
+        TimerRow{"closed_in_the_pending_events_leaves_it_alone",
+                 [](Rig& r) {
+                     r.panel.setLoop(1);
+                     r.pump.waiting.push_back([&r] { r.panel.setLoop(0); });
+                     r.pump.waiting.push_back([&r] { r.pump.windowOpen = false; });
+                     r.handlers.Timer1_Timer();
+                 },
+                 {},
+                 true,
+                 0}),
+    RowTag{});
 
 // Typing a note after deleting its octave digit, then pressing the "A" preset.
 TEST(WorkedSequence, NoteTypedThenPreset)

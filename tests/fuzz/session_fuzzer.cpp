@@ -14,7 +14,8 @@
 //   2 click the flat box
 //   3 cmdNoteToFreq   4 cmdFreqToNote   5 cmdBeep
 //   6 preset          int16 index (little endian)
-//   7 timer tick      int16 value the loop toggle holds at the tick
+//   7 timer tick      int16 value the loop toggle holds at the tick; the tick
+//                    comes only if the timer is then ticking
 //   8 loop toggle     int16 value
 //   9 queue           one more action, left waiting for the next pending-events step
 //  10 modal ticks     byte: ticks that run while a message box is open (0 to 3)
@@ -432,6 +433,11 @@ public:
             strike(Failure::FlatClick);
             handler();
         };
+        // Only the end of a tick puts the timer to sleep.
+        m_rig.timer.onStop = [this] {
+            MUST(!m_frames.empty() && m_frames.back().op == Op::Tick);
+            MUST(m_rig.panel.loopState() != 1);
+        };
     }
 
     void run(Input& in)
@@ -458,6 +464,8 @@ private:
         MUST(isValidNoteBox(p.noteText()));
         MUST(labelFreqHolds(p.freqCaption()));
         MUST(labelNoteHolds(p.noteCaption()));
+        // Pushed in, the loop always has a tick to come.
+        MUST(p.loopState() != 1 || m_rig.timer.active);
     }
 
     void perform(const Action& a)
@@ -505,7 +513,9 @@ private:
             break;
         case Op::Tick:
             m_rig.panel.setLoop(a.value);
-            tick();
+            if (m_rig.timer.active) {
+                tick();
+            }
             break;
         case Op::SetLoop:
             m_rig.panel.setLoop(a.value);
@@ -604,7 +614,7 @@ private:
     {
         const bool quiet = m_rig.pump.waiting.empty();
         const Snapshot before = snapshot();
-        const Frame f = within(Op::Tick, [&] { m_rig.handlers.Timer1_Timer(); });
+        const Frame f = timerTick();
         checkTick(f);
         if (quiet) {
             MUST(snapshot() == before); // a tick itself writes nothing
@@ -612,6 +622,22 @@ private:
         if (m_rig.pump.windowOpen) {
             MUST(m_rig.pump.waiting.empty());
         }
+    }
+
+    // One tick of the timer, which must be ticking. After it, the timer
+    // ticks on exactly while the toggle is pushed in, unless the window was
+    // closed meanwhile: then nothing of it is touched.
+    Frame timerTick()
+    {
+        MUST(m_rig.timer.active);
+        const int stops = m_rig.timer.stops;
+        const Frame f = within(Op::Tick, [&] { m_rig.handlers.Timer1_Timer(); });
+        if (m_rig.pump.windowOpen) {
+            MUST(m_rig.timer.active == (m_rig.panel.loopState() == 1));
+        } else {
+            MUST(m_rig.timer.stops == stops);
+        }
+        return f;
     }
 
     void checkTick(const Frame& f) const
@@ -742,12 +768,13 @@ private:
         MUST(converting());
         ++f.messages;
         MUST(f.messages == 1);
-        // The box is modal: the timer goes on, the user's events wait.
+        // The box is modal: the timer goes on while it ticks, the user's
+        // events wait.
         std::deque<std::function<void()>> held;
         std::swap(held, m_rig.pump.waiting);
-        for (int i = 0; i < m_modalTicks; ++i) {
+        for (int i = 0; i < m_modalTicks && m_rig.timer.active; ++i) {
             const Snapshot before = snapshot();
-            const Frame t = within(Op::Tick, [&] { m_rig.handlers.Timer1_Timer(); });
+            const Frame t = timerTick();
             checkTick(t);
             MUST(snapshot() == before);
         }

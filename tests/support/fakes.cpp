@@ -37,6 +37,32 @@ void InMemoryPanel::setFlatState(std::int16_t value)
     }
 }
 
+void InMemoryPanel::setLoop(std::int16_t value)
+{
+    if (value == m_loop) {
+        return;
+    }
+    m_loop = value;
+    if (onLoopToggle) {
+        onLoopToggle();
+    }
+}
+
+void RecordingTimer::start()
+{
+    active = true;
+    ++starts;
+}
+
+void RecordingTimer::stop()
+{
+    active = false;
+    ++stops;
+    if (onStop) {
+        onStop();
+    }
+}
+
 void RecordingTone::play(std::int32_t frequencyHz, std::int32_t durationMs)
 {
     requests.push_back({frequencyHz, durationMs});
@@ -92,6 +118,7 @@ Rig::Rig(bool loaded)
     panel.onNoteChange = [this] { handlers.txtNote_Change(); };
     panel.onFreqChange = [this] { handlers.txtFreq_Change(); };
     panel.onFlatClick = [this] { handlers.chkBemol_Click(); };
+    panel.onLoopToggle = [this] { handlers.loopToggled(); };
     if (loaded) {
         handlers.Form_Load();
     }

@@ -30,6 +30,7 @@ public:
     std::function<void()> onNoteChange;
     std::function<void()> onFreqChange;
     std::function<void()> onFlatClick;
+    std::function<void()> onLoopToggle;
 
     Text noteText() const override { return m_note; }
     void setNoteText(const Text& text) override;
@@ -54,7 +55,8 @@ public:
     void typeNote(const Text& text) { setNoteText(text); }
     void typeFreq(const Text& text) { setFreqText(text); }
     void clickFlat() { setFlatState(m_flat == 1 ? 0 : 1); }
-    void setLoop(std::int16_t value) { m_loop = value; }
+    // Raises the toggle's change, as the widget does, when the value changes.
+    void setLoop(std::int16_t value);
 
     const Text& noteCaption() const { return m_noteCaption; }
     int flatClicks() const { return m_flatClicks; }
@@ -99,6 +101,19 @@ public:
     void showMessage(const Text& text) override;
 };
 
+// Timer1 as the toolkit runs it: ticking or asleep. The session drives the
+// ticks itself, only while it is ticking.
+class RecordingTimer final : public LoopTimer
+{
+public:
+    bool active = false;
+    int starts = 0;
+    int stops = 0;
+    std::function<void()> onStop;
+    void start() override;
+    void stop() override;
+};
+
 // Events waiting in the toolkit's queue, run by processPendingEvents.
 class QueuedEvents final : public EventPump
 {
@@ -117,8 +132,9 @@ struct Rig
     CLocaleNumbers numbers;
     RecordingMessages messages;
     QueuedEvents pump;
+    RecordingTimer timer;
     Converter converter{panel, tone, numbers, messages};
-    Handlers handlers{converter, panel, tone, pump};
+    Handlers handlers{converter, panel, tone, pump, timer};
 
     explicit Rig(bool loaded = true);
 };
