@@ -19,6 +19,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -182,7 +183,7 @@ TEST_F(MainFormTest, ControlsStandWhereDesignedWithTheirTextsAndTooltips)
     const auto* timer = form.findChild<QTimer*>(QStringLiteral("Timer1"));
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->interval(), 10);
-    EXPECT_TRUE(timer->isActive());
+    EXPECT_FALSE(timer->isActive()) << "asleep while the loop is off";
 }
 
 TEST_F(MainFormTest, OnlyTheToggleAndThePresetsStayPushedIn)
@@ -487,20 +488,124 @@ TEST_F(MainFormTest, LoopToggleSoundsOneSecondPerTickAtTheCurrentFrequencyUntilR
     ASSERT_FALSE(chkboucle()->isChecked());
     tone.requests.clear();
     ticks = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 5; }, kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, kDeadlineMs));
+    EXPECT_EQ(ticks, 1) << "the tick that finds the toggle released, and no other";
     EXPECT_TRUE(tone.requests.empty());
 }
 
-TEST_F(MainFormTest, WithTheLoopOffTicksAreSilent)
+// Timer1 sleeps while the loop is off, and the loop sounds as it did with a
+// timer ticking all the time.
+class LoopTimerTest : public MainFormTest
 {
-    auto* timer = form.findChild<QTimer*>(QStringLiteral("Timer1"));
-    ASSERT_NE(timer, nullptr);
-    int ticks = 0;
-    QObject::connect(timer, &QTimer::timeout, &form, [&ticks] { ++ticks; });
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        timer = form.findChild<QTimer*>(QStringLiteral("Timer1"));
+        ASSERT_NE(timer, nullptr);
+        // Connected after the window's own: it counts the ticks that have ended.
+        QObject::connect(timer, &QTimer::timeout, &form, [this] { ++ticks; });
+        ASSERT_FALSE(timer->isActive());
+    }
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 5; }, kDeadlineMs));
+    // As the user's clicks during a piece: waiting until it has ended.
+    void clickLater()
+    {
+        QPushButton* toggle = chkboucle();
+        QMetaObject::invokeMethod(
+            toggle, [toggle] { toggle->click(); }, Qt::QueuedConnection);
+    }
+
+    bool asleep()
+    {
+        return QTest::qWaitFor([&] { return !timer->isActive(); }, kDeadlineMs);
+    }
+
+    QTimer* timer = nullptr;
+    int ticks = 0;
+};
+
+struct PushRow
+{
+    const char* how;
+    std::function<void(QPushButton*)> push;
+};
+
+const std::vector<PushRow> kPushes = {
+    {"click", [](QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }},
+    {"space key",
+     [](QPushButton* b) {
+         b->setFocus();
+         QTest::keyClick(b, Qt::Key_Space);
+     }},
+    {"screen reader's Toggle",
+     [](QPushButton* b) {
+         QAccessible::queryAccessibleInterface(b)->actionInterface()->doAction(
+             QAccessibleActionInterface::toggleAction());
+     }},
+};
+
+TEST_F(LoopTimerTest, PushingTheToggleInSoundsTheFirstPieceAtTheFirstTick)
+{
+    for (const auto& row : kPushes) {
+        SCOPED_TRACE(row.how);
+        tone.requests.clear();
+        ticks = 0;
+        int ticksBeforeFirstPiece = -1;
+        tone.whilePlaying = [&] {
+            if (ticksBeforeFirstPiece < 0) {
+                ticksBeforeFirstPiece = ticks;
+            }
+        };
+
+        row.push(chkboucle());
+        ASSERT_TRUE(chkboucle()->isChecked());
+        EXPECT_TRUE(timer->isActive());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tone.requests.empty(); }, kDeadlineMs));
+        EXPECT_EQ(ticksBeforeFirstPiece, 0);
+        EXPECT_EQ(tone.requests.front(), (ToneRequest{440, 1000}));
+
+        click(chkboucle());
+        ASSERT_TRUE(asleep());
+        tone.whilePlaying = nullptr;
+    }
+}
+
+TEST_F(LoopTimerTest, PushedInAndReleasedBeforeATickSoundsNothing)
+{
+    click(chkboucle());
+    click(chkboucle());
+    EXPECT_TRUE(timer->isActive()) << "until the tick that finds it released";
+    ASSERT_TRUE(asleep());
+    EXPECT_EQ(ticks, 1);
     EXPECT_TRUE(tone.requests.empty());
-    EXPECT_EQ(txtNote()->text(), QStringLiteral("A4"));
+}
+
+TEST_F(LoopTimerTest, ReleasedDuringAPieceLetsItEndAndNoneFollows)
+{
+    tone.whilePlaying = [this] {
+        tone.whilePlaying = nullptr;
+        clickLater();
+    };
+    click(chkboucle());
+    ASSERT_TRUE(asleep());
+    EXPECT_FALSE(chkboucle()->isChecked());
+    EXPECT_EQ(ticks, 2) << "the piece's tick, then the one that finds the toggle out";
+    EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{{440, 1000}}));
+}
+
+TEST_F(LoopTimerTest, ReleasedAndPushedInAgainDuringAPieceGoesOn)
+{
+    tone.whilePlaying = [this] {
+        tone.whilePlaying = nullptr;
+        clickLater();
+        clickLater();
+    };
+    click(chkboucle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 4; }, kDeadlineMs));
+    EXPECT_TRUE(chkboucle()->isChecked());
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(tone.requests.size(), static_cast<std::size_t>(ticks)) << "one piece per tick";
 }
 
 TEST_F(MainFormTest, MarkupTypedIntoTheBoxesIsKeptLiterally)
