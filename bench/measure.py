@@ -21,6 +21,8 @@ import tempfile
 import threading
 import time
 
+import idle
+
 RATE = 48000  # the null sink, the recording and the tone share it: nothing resamples
 NS = 1_000_000_000
 SINK = "bench"
@@ -647,7 +649,8 @@ def main():
                         help="key runs that go on to test the loop")
     parser.add_argument("--pieces", type=int, default=4,
                         help="loop pieces before the new frequency is typed")
-    parser.add_argument("--only", choices=("startup", "cpu", "sound"), action="append")
+    idle.add_arguments(parser)
+    parser.add_argument("--only", choices=("startup", "cpu", "idle", "sound"), action="append")
     parser.add_argument("--details", action="store_true")
     parser.add_argument("--keep", action="store_true", help="keep the logs' directory")
     args = parser.parse_args()
@@ -660,7 +663,7 @@ def main():
         display = servers.xvfb()
         servers.session_bus()
         servers.pulseaudio()
-        only = set(args.only or ("startup", "cpu", "sound"))
+        only = set(args.only or ("startup", "cpu", "idle", "sound"))
         empty = {"diapason": [], "baseline": []}
         startup, cpu = empty, empty
         cold = warm = gaps = delays = lengths = []
@@ -677,7 +680,14 @@ def main():
             print("key to sound and loop: %d runs..." % args.runs, file=sys.stderr)
             cold, warm, gaps, delays, lengths = key_to_sound_and_loop(
                 args, servers, processes, display, log)
-        ok = report(args, startup, cpu, cold, warm, gaps, delays, lengths)
+        if "idle" in only:
+            print("idle, loop off and on: %d rounds, %d s each..."
+                  % (args.idle_runs, args.idle_seconds), file=sys.stderr)
+            asleep = idle.measure_idle(args, servers, processes, log)
+        ok = report(args, startup, cpu, cold, warm, gaps, delays, lengths) if only - {"idle"} \
+            else True
+        if "idle" in only:
+            ok = idle.report(args, asleep) and ok
         return 0 if ok else 1
     finally:
         processes.stop_all()

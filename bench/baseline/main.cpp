@@ -3,6 +3,8 @@
 
 // The yardstick for the window's start-up, memory and idle figures: a bare Qt
 // window of the same shape and the same idle work, and nothing more.
+// With --no-timer it has no 10 ms timer either: a window that only sleeps
+// between its caret's blinks.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,7 +34,9 @@ int main(int argc, char* argv[])
         QCoreApplication::processEvents();
         checked += loop->isChecked() ? 1 : 0;
     });
-    timer.start();
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--no-timer"))) {
+        timer.start();
+    }
 
     window.show();
     return QApplication::exec();
