@@ -11,6 +11,10 @@ without it. A wakeup is a voluntary context switch: the thread went to sleep
 and something woke it. They are counted over all the threads of the process
 (/proc/PID/task/TID/status) and, apart, for the main thread, the one the
 timer wakes.
+
+A timer that sleeps must still start the loop at once: the time from the
+key that pushes the toggle in (Space, with the focus on it) to the first
+sample of the first piece, as measure.py times a key to its tone.
 """
 
 import os
@@ -36,6 +40,8 @@ def add_arguments(parser):
     parser.add_argument("--idle-runs", type=int, default=3,
                         help="rounds of the idle figures (four programs at a time)")
     parser.add_argument("--idle-seconds", type=int, default=10)
+    parser.add_argument("--toggles", type=int, default=5,
+                        help="loop starts timed in each of --runs runs")
 
 
 def wakeups(pid):
@@ -99,7 +105,44 @@ def measure_idle(args, servers, processes, log):
     return results
 
 
-def report(args, results):
+def toggle_to_piece(args, servers, processes, display, log):
+    """Milliseconds from the Space that pushes the toggle in to the first
+    sample recorded, with the timer asleep before each press."""
+    env = servers.client_env(display)
+    recording = measure.Recording(processes, env, log)
+    measure.wait_for(lambda: recording.frames() > measure.RATE // 10, 10, "the recording")
+    found = []
+    try:
+        for _ in range(args.runs):
+            measure.park_pointer(env)
+            program = measure.Program(processes, args.xwatch, [args.diapason], env, log)
+            keys = measure.Keys(processes, args.xwatch, program.window, env, log)
+            try:
+                measure.activate(env, program)
+                # A first tone opens the sound stream, as in use; then the
+                # focus goes from the note box to the toggle.
+                pressed = keys.press("ctrl+a", "shift+a", "5")
+                measure.tone_after(recording, pressed, "the tone of A5")
+                keys.press(*["Tab"] * 6)
+                for _ in range(args.toggles):
+                    pressed = keys.press("space")
+                    start = recording.frame_at(pressed) - measure.RATE // 100
+                    first = measure.wait_for(lambda: recording.first_sound(start), 5,
+                                             "the first piece")
+                    found.append(ms(recording.arrival_of(first) - pressed))
+                    keys.press("space")
+                    # The piece ends, the next tick finds the toggle out.
+                    measure.wait_for(lambda: recording.silence_after(first, measure.RATE // 5),
+                                     5, "the loop to stop")
+            finally:
+                keys.stop()
+                program.stop()
+    finally:
+        recording.stop()
+    return found
+
+
+def report(args, results, toggles):
     """Prints the table (Markdown); True when the goals are met."""
     cpu = {k: [r[0] for r in v] for k, v in results.items()}
     wake = {k: [r[1] for r in v] for k, v in results.items()}
@@ -122,8 +165,15 @@ def report(args, results):
         print("| %s | %.1f ms | %.1f | %.1f | %s | %s |" % (
             name, median(cpu[key]), median(wake[key]),
             median([r[2] for r in results[key]]), goal, met))
+    if toggles:
+        print()
+        print("Loop toggle pushed in (Space) to the first piece's first sample recorded: "
+              "%.1f ms, median of %d, %.1f to %.1f."
+              % (median(toggles), len(toggles), min(toggles), max(toggles)))
     print()
     if args.details:
+        if toggles:
+            print("Toggle to first piece, ms: " + " ".join("%.1f" % t for t in toggles))
         print("Every idle round (processor ms / wakeups a second, all threads / main):")
         for key, name in PROGRAMS:
             print("  %s: %s" % (name, " ".join("%.1f/%.1f/%.1f" % r for r in results[key])))

@@ -684,10 +684,11 @@ def main():
             print("idle, loop off and on: %d rounds, %d s each..."
                   % (args.idle_runs, args.idle_seconds), file=sys.stderr)
             asleep = idle.measure_idle(args, servers, processes, log)
+            toggles = idle.toggle_to_piece(args, servers, processes, display, log)
         ok = report(args, startup, cpu, cold, warm, gaps, delays, lengths) if only - {"idle"} \
             else True
         if "idle" in only:
-            ok = idle.report(args, asleep) and ok
+            ok = idle.report(args, asleep, toggles) and ok
         return 0 if ok else 1
     finally:
         processes.stop_all()
