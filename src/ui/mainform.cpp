@@ -8,6 +8,8 @@
 #include "picturebutton.h"
 #include "programicon.h"
 #include "qtservices.h"
+#include "qttext.h"
+#include "terminal.h"
 #include "widgetpanel.h"
 
 #include <QApplication>
@@ -132,10 +134,10 @@ QPushButton* makePictureButton(QWidget* form, const char* name, const char* pict
 
 struct MainForm::Logic
 {
-    Logic(MainForm& form, ToneOutput& tone)
+    Logic(MainForm& form, ToneOutput& tone, ReferencePitch reference)
         : panel(*form.m_txtNote, *form.m_txtFreq, *form.m_chkBemol, *form.m_chkboucle,
                 *form.m_labelFreq, *form.m_labelNote),
-          messages(form), pump(form), converter(panel, tone, numbers, messages),
+          messages(form), pump(form), converter(panel, tone, numbers, messages, reference),
           handlers(converter, panel, tone, pump)
     {
     }
@@ -148,11 +150,11 @@ struct MainForm::Logic
     Handlers handlers;
 };
 
-MainForm::MainForm(ToneOutput& tone, QWidget* parent) : QWidget(parent)
+MainForm::MainForm(ToneOutput& tone, ReferencePitch reference, QWidget* parent) : QWidget(parent)
 {
     registerPictures();
     m_background.load(QStringLiteral(":/pictures/p2.svg"));
-    setWindowTitle(QStringLiteral("Calcul de fréquence"));
+    setWindowTitle(toQString(WindowTitle(reference)));
     // main() gives the program's icon to every window; reading it again here
     // would only lengthen the start-up.
     if (QApplication::windowIcon().isNull()) {
@@ -164,7 +166,7 @@ MainForm::MainForm(ToneOutput& tone, QWidget* parent) : QWidget(parent)
     // The design texts go in before anything is connected, and the guard is
     // off until Load in any case: building the window converts nothing.
     buildControls();
-    m_logic = std::make_unique<Logic>(*this, tone);
+    m_logic = std::make_unique<Logic>(*this, tone, reference);
     connectHandlers();
 
     m_txtNote->setFocus();
