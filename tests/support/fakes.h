@@ -117,10 +117,10 @@ struct Rig
     CLocaleNumbers numbers;
     RecordingMessages messages;
     QueuedEvents pump;
-    Converter converter{panel, tone, numbers, messages};
+    Converter converter;
     Handlers handlers{converter, panel, tone, pump};
 
-    explicit Rig(bool loaded = true);
+    explicit Rig(bool loaded = true, ReferencePitch reference = ReferencePitch());
 };
 
 std::string utf8(const Text& text);
