@@ -141,6 +141,8 @@ ROWS = [
     ("flat_alone", ["--flat"], "", r"--flat ne va qu'avec --note ; " + HELP, USAGE),
     ("flat_with_freq", ["--freq", "440", "--flat"], "", r"--flat ne va qu'avec --note", USAGE),
     ("play_alone", ["--play"], "", r"--play ne va qu'avec --note ou --freq ; " + HELP, USAGE),
+    # Qt's own options are the window's; they do not stop an answer.
+    ("toolkit_option_let_through", ["-style", "Fusion", "--note", "A4"], "440\n", "", OK),
     ("note_and_freq", ["--note", "A4", "--freq", "440"], "", r"ne vont pas ensemble ; " + HELP,
      USAGE),
 ]
