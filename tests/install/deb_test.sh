@@ -50,8 +50,8 @@ grep -q '^100% tests passed, 0 tests failed' "$work/build.log" ||
 ! grep -q 'Not Run\|\*\*\*Skipped' "$work/build.log" || fail "the build skipped tests"
 
 # Errors and warnings fail; the informational tags are shown.
-lintian --info --pedantic "$changes" >"$work/lintian.log" 2>&1 || true
-grep -E '^[EW]: ' "$work/lintian.log" && fail "lintian: $(grep -E '^[EW]: ' "$work/lintian.log")"
+lintian --fail-on error,warning --info --pedantic "$changes" >"$work/lintian.log" 2>&1 ||
+  fail "lintian: $(cat "$work/lintian.log")"
 grep -E '^[IPX]: ' "$work/lintian.log" | sed 's/^/lintian says: /' || true
 
 field() { dpkg-deb -f "$deb" "$1"; }

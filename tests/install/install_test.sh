@@ -20,9 +20,11 @@ done
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
+action_pid=
 cleanup() {
   # Each step on its own: a failing kill or wait must not skip the rest.
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$action_pid" ]; then kill "$action_pid" 2>/dev/null || true; wait "$action_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -156,6 +158,13 @@ if [ -n "$box" ]; then
     [[ " $(icon_sizes "$box") " == *" $want "* ]] || fail "message box icon lacks $want: $(icon_sizes "$box")"
   done
 fi
+
+# The menu's 442 Hz entry, as the desktop runs it: the window says its pitch.
+read -r -a command <<<"$(action a4-442 Exec)"
+"$prefix/bin/${command[0]}" "${command[@]:1}" >"$work/action.log" 2>&1 &
+action_pid=$!
+timeout 20 xdotool search --sync --onlyvisible --name '^Calcul de fréquence \(la = 442 Hz\)$' >/dev/null ||
+  fail "'${command[*]}' showed no window titled 'Calcul de fréquence (la = 442 Hz)': $(cat "$work/action.log")"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "installed into a prefix: ${#expected[@]} files, validators clean, window class $class"
