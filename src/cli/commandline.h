@@ -25,7 +25,8 @@ struct CommandLine
 
     Action action = Action::Window;
     ReferencePitch reference;
-    // The note (Note) or the frequency text (Frequency).
+    // The note (Note), the frequency text (Frequency), or the text to print
+    // (Help, Version).
     QString value;
     bool flat = false;
     bool play = false;
