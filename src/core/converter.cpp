@@ -38,8 +38,10 @@ private:
 
 bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-// Round half to even into a 16-bit signed integer; a value out of range is a
-// run-time failure.
+// Round half to even into a 16-bit signed integer. No note leaves that range:
+// they run from C0 flat (15 Hz) to B9 (15804 Hz). The check is there so that
+// a wider range of notes could not wrap round quietly: it would end the
+// conversion as any failure does.
 std::int16_t roundToInt16(double value)
 {
     const double rounded = std::nearbyint(value);

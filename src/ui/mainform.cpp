@@ -153,7 +153,7 @@ struct MainForm::Logic
 MainForm::MainForm(ToneOutput& tone, ReferencePitch reference, QWidget* parent) : QWidget(parent)
 {
     registerPictures();
-    m_background.load(QStringLiteral(":/pictures/p2.svg"));
+    m_background.load(QStringLiteral(":/pictures/background.svg"));
     setWindowTitle(toQString(WindowTitle(reference)));
     // main() gives the program's icon to every window; reading it again here
     // would only lengthen the start-up.
@@ -190,7 +190,7 @@ void MainForm::buildControls()
     m_txtNote->setAccessibleName(QStringLiteral("Note A0 à G9"));
 
     m_cmdNoteToFreq =
-        makePictureButton(this, "cmdNoteToFreq", "p3.svg",
+        makePictureButton(this, "cmdNoteToFreq", "arrow-right.svg",
                           QStringLiteral("Convertir la note en fréquence"), {64, 40, 25, 21});
     setColour(*m_cmdNoteToFreq, QPalette::Button, kArrowFace);
 
@@ -216,15 +216,15 @@ void MainForm::buildControls()
     m_txtFreq->setAccessibleName(QStringLiteral("Fréquence"));
 
     m_cmdFreqToNote =
-        makePictureButton(this, "cmdFreqToNote", "p4.svg",
+        makePictureButton(this, "cmdFreqToNote", "arrow-left.svg",
                           QStringLiteral("convertir la fréquence en note"), {64, 16, 25, 21});
     setColour(*m_cmdFreqToNote, QPalette::Button, kArrowFace);
 
     m_cmdBeep = makePictureButton(
-        this, "cmdBeep", "p5.svg",
+        this, "cmdBeep", "loudspeaker.svg",
         QStringLiteral("écouter la note obtenue (HP système de l'ordinateur)"), {96, 48, 25, 17});
 
-    m_chkboucle = makePictureButton(this, "chkboucle", "p6.svg",
+    m_chkboucle = makePictureButton(this, "chkboucle", "loop.svg",
                                     QStringLiteral("lecture en boucle"), {136, 48, 25, 17});
     m_chkboucle->setCheckable(true);
 
