@@ -203,14 +203,14 @@ struct LanguageRow
 };
 
 const std::vector<LanguageRow> kLanguages = {
-    {"fr_FR",
+    {"fr_FR.UTF-8",
      true,
      {"&Annuler", "&Rétablir", "Co&uper", "Cop&ier", "Co&ller", "Supprimer", "Tout sélectionner"}},
-    {"C", false, {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}},
-    {"en_US", true, {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}},
+    {"C.UTF-8", false, {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}},
+    {"en_US.UTF-8", true, {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}},
     // A language written right to left: the window is not mirrored (the flat
     // box keeps its square at the left of its caption).
-    {"he_IL", true, {}},
+    {"he_IL.UTF-8", true, {}},
 };
 
 TEST(AccessTest, QtsOwnTextsFollowTheLanguageAndTheProgramsStayFrench)
