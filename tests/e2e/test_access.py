@@ -184,7 +184,7 @@ class LanguageTest(unittest.TestCase):
         # compiled here from the system's sources, for the program alone.
         cls.locales = tempfile.mkdtemp(prefix="diapason-locales-")
         for lang, _ in DESCRIPTIONS:
-            name, charmap = lang.split(".")
+            name = lang.split(".")[0]
             if name == "C":
                 continue
             subprocess.run(["localedef", "-i", name, "-f", "UTF-8",
