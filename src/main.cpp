@@ -7,6 +7,7 @@
 #include "commandline.h"
 #include "mainform.h"
 #include "programicon.h"
+#include "qttranslations.h"
 #include "tone_system.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    diapason::installQtTranslations(app);
     // The message box's title. No display name: Qt would append it to the
     // window's title.
     QApplication::setApplicationName(QStringLiteral("Diapason"));

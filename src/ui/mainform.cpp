@@ -6,6 +6,7 @@
 #include "converter.h"
 #include "handlers.h"
 #include "picturebutton.h"
+#include "presetbutton.h"
 #include "programicon.h"
 #include "qtservices.h"
 #include "qttext.h"
@@ -233,10 +234,9 @@ void MainForm::buildControls()
     m_optNote->setExclusive(true);
     for (std::size_t i = 0; i < kPresets.size(); ++i) {
         const PresetLook& look = kPresets[i];
-        auto* button = new QPushButton(QString::fromUtf16(look.caption), this);
+        auto* button = new PresetButton(QString::fromUtf16(look.caption), this);
         button->setObjectName(QStringLiteral("optNote%1").arg(i));
         button->setToolTip(QString::fromUtf16(look.tooltip));
-        button->setCheckable(true);
         button->setGeometry(look.left, look.top, kPresetSide, kPresetSide);
         m_optNote->addButton(button, static_cast<int>(i));
     }
