@@ -1,7 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The Diapason developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-include(GNUInstallDirs)
 include(CheckPIESupported)
 check_pie_supported()
 

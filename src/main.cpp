@@ -1,10 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Builds the window and its tone output, and runs until the window is closed.
+// Reads the command line; answers a terminal action there, or builds the
+// window and its tone output and runs until the window is closed.
 
+#include "commandline.h"
 #include "mainform.h"
 #include "programicon.h"
+#include "qttranslations.h"
 #include "tone_system.h"
 
 #include <QApplication>
@@ -12,7 +15,16 @@
 
 int main(int argc, char* argv[])
 {
+    // Before any QApplication: the terminal's answers need no display.
+    const diapason::CommandLine command =
+        diapason::parseCommandLine(diapason::argumentList(argc, argv));
+    if (command.action != diapason::CommandLine::Action::Window) {
+        const auto tone = diapason::makeSystemToneOutput();
+        return diapason::runInTerminal(command, *tone);
+    }
+
     QApplication app(argc, argv);
+    diapason::installQtTranslations(app);
     // The message box's title. No display name: Qt would append it to the
     // window's title.
     QApplication::setApplicationName(QStringLiteral("Diapason"));
@@ -24,7 +36,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(diapason::programIcon());
 
     const auto tone = diapason::makeSystemToneOutput();
-    diapason::MainForm window(*tone);
+    diapason::MainForm window(*tone, command.reference);
     const QRect screen = window.screen()->availableGeometry();
     window.move(screen.center() - window.rect().center());
     window.show();

@@ -7,6 +7,8 @@
 #include "notes.h"
 #include "services.h"
 
+#include <cmath>
+
 namespace diapason {
 
 Handlers::Handlers(Converter& converter, Panel& panel, ToneOutput& tone, EventPump& pump,
@@ -62,13 +64,26 @@ void Handlers::loopToggled()
     }
 }
 
-void Handlers::SelectStringPreset(std::int16_t index)
+std::optional<std::int16_t> StringPresetAt(std::int16_t index, const ReferencePitch& reference)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= StringPresets.size()) {
-        return;
+        return std::nullopt;
     }
-    // The conversion and the tone follow from the box's Change.
-    m_panel.setFreqText(decimalText(StringPresets[static_cast<std::size_t>(index)]));
+    const std::int16_t standard = StringPresets[static_cast<std::size_t>(index)];
+    if (reference.isStandard()) {
+        return standard;
+    }
+    // At most 659 * 480 / 440: well inside 16 bits.
+    return static_cast<std::int16_t>(
+        std::nearbyint(standard * reference.a4() / ReferencePitch::kStandardA4));
+}
+
+void Handlers::SelectStringPreset(std::int16_t index)
+{
+    if (const auto hz = StringPresetAt(index, m_converter.reference())) {
+        // The conversion and the tone follow from the box's Change.
+        m_panel.setFreqText(decimalText(*hz));
+    }
 }
 
 void Handlers::LoopTick() { tick(); }

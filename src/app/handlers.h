@@ -10,12 +10,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace diapason {
 
 class Converter;
 class EventPump;
 class Panel;
+class ReferencePitch;
 class ToneOutput;
 
 // The window's Timer1, which paces the loop. It only has to tick while the
@@ -29,8 +31,14 @@ public:
     virtual void stop() = 0;
 };
 
-// Hertz written by each preset button, by button index.
+// Hertz written by each preset button, by button index, at A4 = 440 Hz.
 inline constexpr std::array<std::int16_t, 6> StringPresets = {165, 220, 294, 392, 494, 659};
+
+// A preset's hertz at the reference: the table's value as it stands at
+// 440 Hz, otherwise that value scaled to the reference and rounded to whole
+// hertz, halves to even (E, 165 at 440, is 166 at 442). Nothing for an index
+// outside the table.
+std::optional<std::int16_t> StringPresetAt(std::int16_t index, const ReferencePitch& reference);
 
 inline constexpr std::int32_t kLoopPieceMs = 1000;
 

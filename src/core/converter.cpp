@@ -38,8 +38,10 @@ private:
 
 bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-// Round half to even into a 16-bit signed integer; a value out of range is a
-// run-time failure.
+// Round half to even into a 16-bit signed integer. No note leaves that range:
+// they run from C0 flat (15 Hz) to B9 (15804 Hz). The check is there so that
+// a wider range of notes could not wrap round quietly: it would end the
+// conversion as any failure does.
 std::int16_t roundToInt16(double value)
 {
     const double rounded = std::nearbyint(value);
@@ -53,8 +55,8 @@ std::int16_t roundToInt16(double value)
 } // namespace
 
 Converter::Converter(Panel& panel, ToneOutput& tone, const NumberConversion& numbers,
-                     MessageDialog& messages)
-    : m_panel(panel), m_tone(tone), m_numbers(numbers), m_messages(messages)
+                     MessageDialog& messages, ReferencePitch reference)
+    : m_panel(panel), m_tone(tone), m_numbers(numbers), m_messages(messages), m_reference(reference)
 {
 }
 
@@ -92,7 +94,7 @@ void Converter::noteToFrequencySteps()
         semitone -= 1;
     }
 
-    const double f = C0 * std::pow(2.0, octave + (semitone - 1) / 12.0);
+    const double f = m_reference.c0() * std::pow(2.0, octave + (semitone - 1) / 12.0);
     m_panel.setFreqText(decimalText(roundToInt16(f)));
 
     PlayCurrentTone();
@@ -129,7 +131,7 @@ void Converter::frequencyToNoteSteps()
         return; // no logarithm of zero
     }
 
-    const double x = std::log(v / C0) / std::log(2.0);
+    const double x = std::log(v / m_reference.c0()) / std::log(2.0);
     long long octave = static_cast<long long>(std::floor(x));
     auto k = static_cast<long long>(std::nearbyint(12.0 * (x - static_cast<double>(octave))));
     if (k == 12) {

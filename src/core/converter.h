@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "notes.h"
 #include "panel.h"
 
 #include <cstdint>
@@ -25,8 +26,11 @@ inline constexpr std::int32_t kConversionToneMs = 200;
 class Converter
 {
 public:
+    // The conversions count from the reference's C0 (by default A4 = 440 Hz).
     Converter(Panel& panel, ToneOutput& tone, const NumberConversion& numbers,
-              MessageDialog& messages);
+              MessageDialog& messages, ReferencePitch reference = ReferencePitch());
+
+    const ReferencePitch& reference() const { return m_reference; }
 
     bool autoConvert() const { return m_autoConvert; }
     void setAutoConvert(bool on) { m_autoConvert = on; }
@@ -47,6 +51,7 @@ private:
     ToneOutput& m_tone;
     const NumberConversion& m_numbers;
     MessageDialog& m_messages;
+    ReferencePitch m_reference;
     bool m_autoConvert = false;
 };
 

@@ -14,6 +14,32 @@ namespace diapason {
 // this exact value: the 440-exact C0 would turn A0 into 27 instead of 28.
 inline constexpr double C0 = 16.3516;
 
+// The pitch the user tunes A4 to, and the C0 both conversions count from.
+// At the standard 440 Hz, C0 is the constant above exactly: no product or
+// quotient is allowed to touch its last bits there.
+class ReferencePitch
+{
+public:
+    static constexpr double kStandardA4 = 440.0;
+    // The range the command line takes.
+    static constexpr double kLowestA4 = 400.0;
+    static constexpr double kHighestA4 = 480.0;
+
+    constexpr ReferencePitch() = default;
+    explicit constexpr ReferencePitch(double a4Hz)
+        : m_a4(a4Hz), m_c0(a4Hz == kStandardA4 ? C0 : C0 * a4Hz / kStandardA4)
+    {
+    }
+
+    constexpr double a4() const { return m_a4; }
+    constexpr double c0() const { return m_c0; }
+    constexpr bool isStandard() const { return m_a4 == kStandardA4; }
+
+private:
+    double m_a4 = kStandardA4;
+    double m_c0 = C0;
+};
+
 // Semitone number of a note letter, counting C as 1; nothing for any other
 // character (lower case included).
 std::optional<int> LetterSemitone(char32_t letter);

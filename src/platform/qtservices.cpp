@@ -5,9 +5,12 @@
 
 #include "qttext.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QWidget>
 #include <cmath>
 #include <limits>
@@ -32,6 +35,28 @@ std::optional<std::int32_t> LocaleNumbers::toInt32(const Text& text) const
     return static_cast<std::int32_t>(rounded);
 }
 
+namespace {
+
+// The title bar is the window manager's: the title in its font, most often
+// bold, between the box's icon on one side and its buttons on the other. Qt
+// sizes a message box for its title with 50 px to spare, where a stock
+// manager shows the first letter of "Diapason". A title bar is about two
+// lines of its font high, its icon and its minimise, maximise and close
+// buttons about that square, with a line's margin at each end: ten lines
+// besides the title.
+constexpr int kTitleBarLinesBesidesTitle = 10;
+
+int titleBarWidth(const QString& title)
+{
+    // Qt's own guess at the title bar's font, which the desktop's theme gives.
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(title) + kTitleBarLinesBesidesTitle * metrics.height();
+}
+
+} // namespace
+
 WindowMessageBox::WindowMessageBox(QWidget& window) : m_window(window) {}
 
 void WindowMessageBox::showMessage(const Text& text)
@@ -43,6 +68,14 @@ void WindowMessageBox::showMessage(const Text& text)
     box.setText(toQString(text));
     box.setStandardButtons(QMessageBox::Ok);
     box.setWindowModality(Qt::WindowModal);
+    // The box fixes its own size from its layout's least width whenever it is
+    // laid out: an empty row of the title bar's width widens it and leaves
+    // its height as it was.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(titleBarWidth(box.windowTitle()), 0, QSizePolicy::Fixed,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
 }
 

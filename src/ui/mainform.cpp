@@ -6,8 +6,11 @@
 #include "converter.h"
 #include "handlers.h"
 #include "picturebutton.h"
+#include "presetbutton.h"
 #include "programicon.h"
 #include "qtservices.h"
+#include "qttext.h"
+#include "terminal.h"
 #include "widgetpanel.h"
 
 #include <QApplication>
@@ -151,11 +154,12 @@ private:
 
 struct MainForm::Logic
 {
-    Logic(MainForm& form, ToneOutput& tone)
+    Logic(MainForm& form, ToneOutput& tone, ReferencePitch reference)
         : panel(*form.m_txtNote, *form.m_txtFreq, *form.m_chkBemol, *form.m_chkboucle,
                 *form.m_labelFreq, *form.m_labelNote),
           messages(form), pump(form), timer(*form.m_Timer1),
-          converter(panel, tone, numbers, messages), handlers(converter, panel, tone, pump, timer)
+          converter(panel, tone, numbers, messages, reference),
+          handlers(converter, panel, tone, pump, timer)
     {
     }
 
@@ -168,11 +172,11 @@ struct MainForm::Logic
     Handlers handlers;
 };
 
-MainForm::MainForm(ToneOutput& tone, QWidget* parent) : QWidget(parent)
+MainForm::MainForm(ToneOutput& tone, ReferencePitch reference, QWidget* parent) : QWidget(parent)
 {
     registerPictures();
-    m_background.load(QStringLiteral(":/pictures/p2.svg"));
-    setWindowTitle(QStringLiteral("Calcul de fréquence"));
+    m_background.load(QStringLiteral(":/pictures/background.svg"));
+    setWindowTitle(toQString(WindowTitle(reference)));
     // main() gives the program's icon to every window; reading it again here
     // would only lengthen the start-up.
     if (QApplication::windowIcon().isNull()) {
@@ -184,7 +188,7 @@ MainForm::MainForm(ToneOutput& tone, QWidget* parent) : QWidget(parent)
     // The design texts go in before anything is connected, and the guard is
     // off until Load in any case: building the window converts nothing.
     buildControls();
-    m_logic = std::make_unique<Logic>(*this, tone);
+    m_logic = std::make_unique<Logic>(*this, tone, reference);
     connectHandlers();
 
     m_txtNote->setFocus();
@@ -207,7 +211,7 @@ void MainForm::buildControls()
     m_txtNote->setAccessibleName(QStringLiteral("Note A0 à G9"));
 
     m_cmdNoteToFreq =
-        makePictureButton(this, "cmdNoteToFreq", "p3.svg",
+        makePictureButton(this, "cmdNoteToFreq", "arrow-right.svg",
                           QStringLiteral("Convertir la note en fréquence"), {64, 40, 25, 21});
     setColour(*m_cmdNoteToFreq, QPalette::Button, kArrowFace);
 
@@ -233,15 +237,15 @@ void MainForm::buildControls()
     m_txtFreq->setAccessibleName(QStringLiteral("Fréquence"));
 
     m_cmdFreqToNote =
-        makePictureButton(this, "cmdFreqToNote", "p4.svg",
+        makePictureButton(this, "cmdFreqToNote", "arrow-left.svg",
                           QStringLiteral("convertir la fréquence en note"), {64, 16, 25, 21});
     setColour(*m_cmdFreqToNote, QPalette::Button, kArrowFace);
 
     m_cmdBeep = makePictureButton(
-        this, "cmdBeep", "p5.svg",
+        this, "cmdBeep", "loudspeaker.svg",
         QStringLiteral("écouter la note obtenue (HP système de l'ordinateur)"), {96, 48, 25, 17});
 
-    m_chkboucle = makePictureButton(this, "chkboucle", "p6.svg",
+    m_chkboucle = makePictureButton(this, "chkboucle", "loop.svg",
                                     QStringLiteral("lecture en boucle"), {136, 48, 25, 17});
     m_chkboucle->setCheckable(true);
 
@@ -250,10 +254,9 @@ void MainForm::buildControls()
     m_optNote->setExclusive(true);
     for (std::size_t i = 0; i < kPresets.size(); ++i) {
         const PresetLook& look = kPresets[i];
-        auto* button = new QPushButton(QString::fromUtf16(look.caption), this);
+        auto* button = new PresetButton(QString::fromUtf16(look.caption), this);
         button->setObjectName(QStringLiteral("optNote%1").arg(i));
         button->setToolTip(QString::fromUtf16(look.tooltip));
-        button->setCheckable(true);
         button->setGeometry(look.left, look.top, kPresetSide, kPresetSide);
         m_optNote->addButton(button, static_cast<int>(i));
     }

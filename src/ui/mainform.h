@@ -8,6 +8,8 @@
 // signal to its handler in app/. It decides nothing itself: every reaction to
 // an event lives in app/ and core/.
 
+#include "notes.h"
+
 #include <QSvgRenderer>
 #include <QWidget>
 #include <memory>
@@ -29,7 +31,10 @@ class MainForm final : public QWidget
     Q_OBJECT
 
 public:
-    explicit MainForm(ToneOutput& tone, QWidget* parent = nullptr);
+    // The conversions and the presets follow the reference pitch (A4 = 440 Hz
+    // by default), and the title says it when it is another.
+    explicit MainForm(ToneOutput& tone, ReferencePitch reference = ReferencePitch(),
+                      QWidget* parent = nullptr);
     ~MainForm() override;
 
     // For the window's tests, which check the guard after Load.

@@ -14,10 +14,11 @@ static void registerIcon() { Q_INIT_RESOURCE(program_icon); }
 
 namespace diapason {
 
-// 16 to 64 pixels, rendered from the drawings at build time. The icon theme
-// has 128 and 256 besides; the window does not: on X11 its icon is decoded
-// and sent whole to the server before the window shows, and those two sizes
-// are four fifths of its pixels (bench/run: 2 ms of start-up, 1 MiB).
+// DIAPASON_WINDOW_ICON_SIZES (the top CMakeLists.txt), rendered from the
+// drawings at build time. The icon theme has the two largest sizes besides;
+// the window does not: on X11 its icon is decoded and sent whole to the
+// server before the window shows, and 128 and 256 pixels would be four
+// fifths of its pixels (bench/run: 2 ms of start-up, 1 MiB).
 // Desktops that show icons that large take them from the theme, by the
 // desktop entry.
 //
@@ -28,7 +29,7 @@ QIcon programIcon()
 {
     registerIcon();
     QIcon icon;
-    for (const int side : {16, 32, 48, 64}) {
+    for (const int side : {DIAPASON_WINDOW_ICON_SIZES}) {
         QImageReader reader(QStringLiteral(":/icon/%1.png").arg(side), "png");
         reader.setAutoDetectImageFormat(false);
         icon.addPixmap(QPixmap::fromImage(reader.read()));

@@ -107,7 +107,7 @@ class LoopTick : public ::testing::TestWithParam<TickRow>
 {
 };
 
-TEST_P(LoopTick, PlaysOneSecondOfTheFrequencyTextOnlyWhileTheLoopIsOne)
+TEST_P(LoopTick, PlaysOneSecondOfTheFrequencyTextOnlyWhileTheLoopIsOn)
 {
     const auto& row = GetParam();
     Rig rig;

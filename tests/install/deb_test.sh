@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Diapason developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Debian package as apt sees it: cpack makes diapason_<version>_<arch>.deb
-# with the control fields a package needs and the libraries it links as
-# dependencies, it holds exactly the installed files under /usr, and apt
-# would install it on this machine (simulated: nothing is changed).
-# Usage: deb_test.sh BUILD_DIR APP_ID VERSION
+# The Debian package as a distribution makes it: dpkg-buildpackage on a copy
+# of the source tree (it writes into the tree's parent directory) builds the
+# binary package and its debug symbols, lintian finds neither an error nor a
+# warning, the package holds the installed files, the manual pages and the
+# Debian documents, its Depends names what the program loads at run time,
+# and apt would install it on this machine (simulated: nothing is changed).
+# Usage: deb_test.sh SOURCE_DIR APP_ID VERSION
 set -euo pipefail
 
-build=$1
+source=$1
 id=$2
 version=$3
 
-for tool in cpack dpkg-deb dpkg-shlibdeps apt-get; do
+for tool in git dpkg-buildpackage dpkg-deb lintian apt-get; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/deps installs it)" >&2; exit 1; }
 done
 
@@ -25,36 +27,48 @@ fail() {
   failures=$((failures + 1))
 }
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log" >&2; exit 1; }
+# The files a clone would hold, as they stand in the work tree: no build
+# tree, nothing ignored.
+tree=$work/diapason
+mkdir "$tree"
+git -C "$source" ls-files -z --cached --others --exclude-standard |
+  (cd "$source" && tar --null --ignore-failed-read -T - -cf -) | tar -x -C "$tree"
+
+jobs=$(nproc)
+(cd "$tree" && dpkg-buildpackage -us -uc -b -j"$jobs") >"$work/build.log" 2>&1 ||
+  { tail -50 "$work/build.log" >&2; exit 1; }
 arch=$(dpkg --print-architecture)
 deb=$work/diapason_${version}_$arch.deb
-[ -f "$deb" ] || { echo "no $deb; cpack made: $(ls "$work")" >&2; exit 1; }
+changes=$work/diapason_${version}_$arch.changes
+for file in "$deb" "$work/diapason-dbgsym_${version}_$arch.deb" "$changes"; do
+  [ -f "$file" ] || fail "dpkg-buildpackage did not make $(basename "$file"): $(ls "$work")"
+done
+[ "$failures" -eq 0 ] || exit 1
+# The package's own tests ran in the build, and none was skipped.
+grep -q '^100% tests passed, 0 tests failed' "$work/build.log" ||
+  fail "the build's tests: $(grep -E 'tests passed|tests failed' "$work/build.log")"
+! grep -q 'Not Run\|\*\*\*Skipped' "$work/build.log" || fail "the build skipped tests"
+
+# Errors and warnings fail; the informational tags are shown.
+lintian --fail-on error,warning --info --pedantic "$changes" >"$work/lintian.log" 2>&1 ||
+  fail "lintian: $(cat "$work/lintian.log")"
+grep -E '^[IPX]: ' "$work/lintian.log" | sed 's/^/lintian says: /' || true
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = diapason ] || fail "Package: $(field Package)"
-[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), the project's is $version"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = sound ] || fail "Section: $(field Section)"
-[ "$(field Priority)" = optional ] || fail "Priority: $(field Priority)"
-[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
-description=$(field Description)
-[ "$(head -1 <<<"$description")" = "note and frequency calculator for musicians" ] ||
-  fail "Description summary: $(head -1 <<<"$description")"
-[ "$(wc -l <<<"$description")" -gt 1 ] || fail "Description has no long text"
-! grep -q '.\{81\}' <<<"$description" || fail "Description has lines over 80 columns"
 
-# shlibdeps puts in what the program links; the window-system plugins and
-# libpulse are loaded at run time and named by hand.
 depends=$(field Depends)
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 qt6-qpa-plugins \
-               libpulse0; do
+               libpulse0 qt6-translations-l10n; do
   [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
+[[ ", $(field Recommends)," == *", qt6-wayland,"* ]] || fail "Recommends lacks qt6-wayland: $(field Recommends)"
 
-# Exactly the installed files, under /usr, nothing else brought along.
 actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
-expected=$(sort <<EOF
+expected=$(sort <<END
 ./usr/bin/diapason
 ./usr/share/applications/$id.desktop
 ./usr/share/metainfo/$id.metainfo.xml
@@ -65,11 +79,20 @@ expected=$(sort <<EOF
 ./usr/share/icons/hicolor/64x64/apps/$id.png
 ./usr/share/icons/hicolor/128x128/apps/$id.png
 ./usr/share/icons/hicolor/256x256/apps/$id.png
-EOF
+./usr/share/man/man1/diapason.1.gz
+./usr/share/man/fr/man1/diapason.1.gz
+./usr/share/doc/diapason/changelog.gz
+./usr/share/doc/diapason/copyright
+END
 )
 [ "$actual" = "$expected" ] || fail "file list differs:$(diff <(echo "$expected") <(echo "$actual") | sed 's/^/  /')"
-dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/diapason" && $1 != "-rwxr-xr-x" {exit 1}' ||
-  fail "usr/bin/diapason is not -rwxr-xr-x"
+
+# The packaged program answers from a terminal, with no display.
+mkdir "$work/root"
+dpkg-deb -x "$deb" "$work/root"
+answer=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/diapason" --a4 442 --note A4) ||
+  fail "the packaged program did not answer --note"
+[ "$answer" = 442 ] || fail "the packaged program says '$answer' for A4 at 442 Hz"
 
 # apt resolves the dependencies and would install it without removing anything.
 apt-get install --simulate --reinstall --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
@@ -78,4 +101,4 @@ grep -q '^Inst diapason ' "$work/apt.log" || fail "apt-get would not install dia
 ! grep -q '^Remv ' "$work/apt.log" || fail "apt-get would remove packages: $(grep '^Remv ' "$work/apt.log")"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "$(basename "$deb"): Depends: $depends"
+echo "$(basename "$deb") and its dbgsym built, lintian clean, apt would install it"

@@ -20,9 +20,11 @@ done
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
+action_pid=
 cleanup() {
   # Each step on its own: a failing kill or wait must not skip the rest.
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$action_pid" ]; then kill "$action_pid" 2>/dev/null || true; wait "$action_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -51,6 +53,8 @@ expected=(
   "share/icons/hicolor/64x64/apps/$id.png"
   "share/icons/hicolor/128x128/apps/$id.png"
   "share/icons/hicolor/256x256/apps/$id.png"
+  "share/man/man1/diapason.1"
+  "share/man/fr/man1/diapason.1"
 )
 for file in "${expected[@]}"; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
@@ -75,6 +79,18 @@ key() { # file key: the value of key= in the Desktop Entry group
 [ "$(key "$entry" Icon)" = "$id" ] || fail "Icon is '$(key "$entry" Icon)', not the id"
 [ "$(key "$entry" Exec)" = "diapason" ] || fail "Exec is '$(key "$entry" Exec)'"
 [ -n "$(key "$entry" Comment)" ] || fail "no English Comment"
+# The two reference pitches the menu offers, named in both languages.
+action() { # action key: the value of key= in that action's group
+  sed -n "/^\[Desktop Action $1\]/,/^\[/{s/^$2=//p}" "$entry"
+}
+[ "$(key "$entry" Actions)" = "a4-442;a4-415;" ] || fail "Actions is '$(key "$entry" Actions)'"
+[ "$(action a4-442 Exec)" = "diapason --a4 442" ] || fail "the 442 action runs '$(action a4-442 Exec)'"
+[ "$(action a4-442 'Name\[fr\]')" = "la = 442 Hz" ] || fail "the 442 action's French name"
+[ "$(action a4-415 Exec)" = "diapason --a4 415" ] || fail "the 415 action runs '$(action a4-415 Exec)'"
+[ "$(action a4-415 'Name\[fr\]')" = "la = 415 Hz (baroque)" ] ||
+  fail "the 415 action's French name"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
+  fail "the metainfo gives no project licence GPL-3.0-or-later"
 [ -n "$(key "$entry" 'Comment\[fr\]')" ] || fail "no French Comment"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the metainfo's launchable is not $id.desktop"
@@ -142,6 +158,13 @@ if [ -n "$box" ]; then
     [[ " $(icon_sizes "$box") " == *" $want "* ]] || fail "message box icon lacks $want: $(icon_sizes "$box")"
   done
 fi
+
+# The menu's 442 Hz entry, as the desktop runs it: the window says its pitch.
+read -r -a command <<<"$(action a4-442 Exec)"
+"$prefix/bin/${command[0]}" "${command[@]:1}" >"$work/action.log" 2>&1 &
+action_pid=$!
+timeout 20 xdotool search --sync --onlyvisible --name '^Calcul de fréquence \(la = 442 Hz\)$' >/dev/null ||
+  fail "'${command[*]}' showed no window titled 'Calcul de fréquence (la = 442 Hz)': $(cat "$work/action.log")"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "installed into a prefix: ${#expected[@]} files, validators clean, window class $class"

@@ -7,9 +7,14 @@
 #include "modal_boxes.h"
 #include "qtservices.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -93,6 +98,45 @@ TEST_F(MessageBoxTest, ShowsPlainTextWithOkOnlyNoIconModalToTheWindow)
     EXPECT_TRUE(box.hasOk);
     EXPECT_NE(box.modality, Qt::NonModal);
     EXPECT_EQ(box.parent, &window);
+}
+
+// Also run at QT_SCALE_FACTOR=2 (CTest prefix platform.scale2.), where the
+// box's pixels are twice as many and its metrics must still hold the title.
+TEST_F(MessageBoxTest, IsWideEnoughForItsTitleInAStockTitleBar)
+{
+    const qreal scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                            ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                            : 1.0;
+    QSize size;
+    qreal ratio = 0;
+    QString title;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr && box->isVisible()) {
+            size = box->size();
+            ratio = box->devicePixelRatioF();
+            title = box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answer.start();
+
+    WindowMessageBox(window).showMessage(U"Nombre erroné");
+
+    ASSERT_EQ(title, QStringLiteral("Diapason"));
+    EXPECT_EQ(ratio, scale);
+    // A stock title bar: the title in the bar's font, bold as most window
+    // managers draw it, and beside it the icon and three buttons of 24 px
+    // each with 8 px around each of them.
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title);
+    EXPECT_GE(size.width(), titleWidth + 4 * 24 + 5 * 8) << "title " << titleWidth << " px";
+    // Still a small box: one line of text over one button.
+    EXPECT_LE(size.width(), 400);
+    EXPECT_LE(size.height(), 120);
 }
 
 TEST(QtEventPump, RunsTheWaitingEventsAndReportsTheWindowOpen)

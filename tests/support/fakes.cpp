@@ -113,7 +113,8 @@ bool QueuedEvents::processPendingEvents()
     return windowOpen;
 }
 
-Rig::Rig(bool loaded)
+Rig::Rig(bool loaded, ReferencePitch reference)
+    : converter(panel, tone, numbers, messages, reference)
 {
     panel.onNoteChange = [this] { handlers.txtNote_Change(); };
     panel.onFreqChange = [this] { handlers.txtFreq_Change(); };

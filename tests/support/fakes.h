@@ -133,10 +133,10 @@ struct Rig
     RecordingMessages messages;
     QueuedEvents pump;
     RecordingTimer timer;
-    Converter converter{panel, tone, numbers, messages};
+    Converter converter;
     Handlers handlers{converter, panel, tone, pump, timer};
 
-    explicit Rig(bool loaded = true);
+    explicit Rig(bool loaded = true, ReferencePitch reference = ReferencePitch());
 };
 
 std::string utf8(const Text& text);

@@ -199,10 +199,10 @@ struct PictureArea
 
 // Inside each button's frame, and the strip of ground below every control.
 const std::vector<PictureArea> kPictures = {
-    {"P2 background", {0, 65, 242, 4}},
-    {"P3 cmdNoteToFreq", {68, 44, 17, 13}},
-    {"P4 cmdFreqToNote", {68, 20, 17, 13}},
-    {"P6 chkboucle", {140, 52, 17, 9}},
+    {"background.svg on the ground", {0, 65, 242, 4}},
+    {"arrow-right.svg on cmdNoteToFreq", {68, 44, 17, 13}},
+    {"arrow-left.svg on cmdFreqToNote", {68, 20, 17, 13}},
+    {"loop.svg on chkboucle", {140, 52, 17, 9}},
 };
 
 // At 2, and at 3 as a ratio that is not a power of two.

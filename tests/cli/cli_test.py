@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The program on the command line: one table of arguments -> standard
+output, standard error (a pattern) and exit status, run on the built
+program with no display (DISPLAY and WAYLAND_DISPLAY unset) and no sound
+server (PULSE_SERVER names a socket that does not exist).
+
+Expected values are worked out by hand from A4 and twelve equal semitones,
+f = A4 x 2^(n/12), never with the program's own formula.
+
+Usage: cli_test.py PROGRAM
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+OK, REFUSED, USAGE = 0, 1, 2
+HELP = r"voir « diapason --help »$"
+
+# tag, arguments, standard output, standard error (re.search), status[, LC_ALL]
+ROWS = [
+    ("help", ["--help"], re.compile(r"^Utilisation : diapason \[options\]\n(.*\n)*  --a4 <hz> "),
+     "", OK),
+    ("help_short", ["-h"], re.compile(r"^Utilisation : "), "", OK),
+    ("help_wins_over_a_bad_value", ["--a4", "10", "--help"], re.compile(r"^Utilisation : "), "", OK),
+    ("version", ["--version"], "diapason 1.0.0\n"
+     "Licence GPL-3.0-or-later : GNU GPL version 3 ou ultérieure "
+     "<https://www.gnu.org/licenses/gpl.html>.\n", "", OK),
+    ("version_short", ["-v"], re.compile(r"^diapason 1\.0\.0\n"), "", OK),
+
+    # Notes, at A4 = 440 Hz.
+    ("A4", ["--note", "A4"], "440\n", "", OK),
+    ("A4_flat_option", ["--note", "A4", "--flat"], "415\n", "", OK),
+    ("Ab4_flat_written", ["--note", "Ab4"], "415\n", "", OK),
+    ("Bb4", ["--note", "Bb4"], "466\n", "", OK),
+    ("D4", ["--note", "D4"], "294\n", "", OK),
+    ("A0_lowest_A", ["--note", "A0"], "28\n", "", OK),
+    ("G0", ["--note", "G0"], "24\n", "", OK),
+    ("G9", ["--note", "G9"], "12544\n", "", OK),
+    ("C0", ["--note", "C0"], "16\n", "", OK),
+    ("Cb0_lowest", ["--note", "Cb0"], "15\n", "", OK),
+    ("C0_flat_lowest", ["--note", "C0", "--flat"], "15\n", "", OK),
+    ("B9_highest", ["--note", "B9"], "15804\n", "", OK),
+    ("A45_cut_as_the_box_cuts", ["--note", "A45"], "440\n", "", OK),
+    ("H4_refused", ["--note", "H4"], "", r"^diapason : note refusée : « H4 »", REFUSED),
+    ("a4_lower_case_refused", ["--note", "a4"], "", r"note refusée : « a4 »", REFUSED),
+    ("lone_A_refused", ["--note", "A"], "", r"note refusée : « A »", REFUSED),
+    ("Ab_without_octave_refused", ["--note", "Ab"], "", r"note refusée : « Ab »", REFUSED),
+    ("empty_note_refused", ["--note", ""], "", r"note refusée : «  »", REFUSED),
+    ("Ab4_and_flat_refused", ["--note", "Ab4", "--flat"], "", r"déjà son bémol", REFUSED),
+
+    # Frequencies, at 440 Hz.
+    ("f440", ["--freq", "440"], "A4\n", "", OK),
+    ("f466_flat", ["--freq", "466"], "Bb4\n", "", OK),
+    ("f0440_leading_zero", ["--freq", "0440"], "A4\n", "", OK),
+    ("f31_B_is_no_flat", ["--freq", "31"], "B0\n", "", OK),
+    ("f10_flat_negative_octave", ["--freq", "10"], "Eb-1\n", "", OK),
+    ("f99999_highest", ["--freq", "99999"], "G12\n", "", OK),
+    ("f428_lowest_A4", ["--freq", "428"], "A4\n", "", OK),
+    # Just under a C: that C, one octave up.
+    ("f1", ["--freq", "1"], "C-4\n", "", OK),
+    ("f2", ["--freq", "2"], "C-3\n", "", OK),
+    ("f16", ["--freq", "16"], "C0\n", "", OK),
+    ("f32", ["--freq", "32"], "C1\n", "", OK),
+    ("f64", ["--freq", "64"], "C2\n", "", OK),
+    ("f130", ["--freq", "130"], "C3\n", "", OK),
+    ("f254_still_B3", ["--freq", "254"], "B3\n", "", OK),
+    ("f255", ["--freq", "255"], "C4\n", "", OK),
+    ("f261", ["--freq", "261"], "C4\n", "", OK),
+    ("f508_still_B4", ["--freq", "508"], "B4\n", "", OK),
+    ("f509", ["--freq", "509"], "C5\n", "", OK),
+    ("f523", ["--freq", "523"], "C5\n", "", OK),
+    ("f65069_still_B11", ["--freq", "65069"], "B11\n", "", OK),
+    ("f65070", ["--freq", "65070"], "C12\n", "", OK),
+    ("f66976", ["--freq", "66976"], "C12\n", "", OK),
+    # The window's message...
+    ("letter_bad_number", ["--freq", "44a"], "", r"^diapason : Nombre erroné$", REFUSED),
+    ("negative_bad_number", ["--freq", "-440"], "", r"^diapason : Nombre erroné$", REFUSED),
+    ("fraction_bad_number", ["--freq", "440.5"], "", r"^diapason : Nombre erroné$", REFUSED),
+    ("blank_bad_number", ["--freq", " 440"], "", r"^diapason : Nombre erroné$", REFUSED),
+    # ... and its quiet refusals, which the terminal says in a few words.
+    ("empty_freq_refused", ["--freq", ""], "", r"^diapason : fréquence refusée : «  »", REFUSED),
+    ("zero_refused", ["--freq", "0"], "", r"fréquence refusée : « 0 »", REFUSED),
+    ("zeros_refused", ["--freq", "00000"], "", r"fréquence refusée : « 00000 »", REFUSED),
+    ("six_digits_refused", ["--freq", "123456"], "", r"fréquence refusée : « 123456 »", REFUSED),
+    ("six_with_point_refused_quietly", ["--freq", "1234.5"], "", r"fréquence refusée", REFUSED),
+
+    # Another A4.
+    ("a415_A4", ["--a4", "415", "--note", "A4"], "415\n", "", OK),
+    ("a415_Ab4", ["--a4", "415", "--note", "Ab4"], "392\n", "", OK),
+    ("a415_f415", ["--a4", "415", "--freq", "415"], "A4\n", "", OK),
+    ("a415_f440_is_Bb4", ["--a4", "415", "--freq", "440"], "Bb4\n", "", OK),
+    ("a435_A4", ["--a4", "435", "--note", "A4"], "435\n", "", OK),
+    ("a435_C4", ["--a4", "435", "--note", "C4"], "259\n", "", OK),
+    ("a435_f435", ["--a4", "435", "--freq", "435"], "A4\n", "", OK),
+    ("a435_f261", ["--a4", "435", "--freq", "261"], "C4\n", "", OK),
+    ("a440_A4", ["--a4", "440", "--note", "A4"], "440\n", "", OK),
+    # 27.5000036 with C0 = 16.3516 exactly: 28, as without the option.
+    ("a440_A0_as_without", ["--a4", "440", "--note", "A0"], "28\n", "", OK),
+    ("a440_f261", ["--a4", "440", "--freq", "261"], "C4\n", "", OK),
+    ("a442_A4", ["--a4", "442", "--note", "A4"], "442\n", "", OK),
+    ("a442_E3_the_E_string", ["--a4", "442", "--note", "E3"], "166\n", "", OK),
+    ("a442_B9", ["--a4", "442", "--note", "B9"], "15876\n", "", OK),
+    ("a442_f442", ["--a4", "442", "--freq", "442"], "A4\n", "", OK),
+    ("a442_f429_now_Ab4", ["--a4", "442", "--freq", "429"], "Ab4\n", "", OK),
+    ("a442_f430", ["--a4", "442", "--freq", "430"], "A4\n", "", OK),
+    ("a442_bad_number_still", ["--a4", "442", "--freq", "x"], "", r"Nombre erroné", REFUSED),
+    ("a400_lowest", ["--a4", "400", "--note", "A4"], "400\n", "", OK),
+    ("a480_highest", ["--a4", "480", "--note", "A4"], "480\n", "", OK),
+    ("a442_5_point", ["--a4", "442.5", "--freq", "442"], "A4\n", "", OK),
+    ("a442_5_comma_french_locale", ["--a4", "442,5", "--note", "A4"], "443\n", "", OK,
+     "fr_FR.UTF-8"),
+    ("a442_5_point_french_locale", ["--a4", "442.5", "--note", "A4"], "443\n", "", OK,
+     "fr_FR.UTF-8"),
+    ("a4_with_play", ["--a4", "442", "--note", "A4", "--play"], "442\n", "", OK),
+    ("freq_with_play", ["--freq", "466", "--play"], "Bb4\n", "", OK),
+
+    # Bad values of --a4.
+    ("a4_below_range", ["--a4", "399.99", "--note", "A4"], "",
+     r"^diapason : valeur de --a4 refusée : « 399\.99 ».*" + HELP, USAGE),
+    ("a4_above_range", ["--a4", "480.01", "--note", "A4"], "", r"« 480\.01 ».*" + HELP, USAGE),
+    ("a4_three_decimals", ["--a4", "442.125"], "", r"« 442\.125 ».*" + HELP, USAGE),
+    ("a4_comma_in_C_locale", ["--a4", "442,5", "--note", "A4"], "", r"« 442,5 ».*" + HELP, USAGE),
+    ("a4_word", ["--a4", "la"], "", r"« la ».*" + HELP, USAGE),
+    ("a4_empty", ["--a4", ""], "", r"«  ».*" + HELP, USAGE),
+    ("a4_infinite", ["--a4", "inf"], "", r"« inf ».*" + HELP, USAGE),
+    ("a4_missing", ["--a4"], "", r"^diapason : valeur manquante après --a4 ; " + HELP, USAGE),
+
+    # Unknown options and arguments that do not go together.
+    ("unknown_long", ["--bogus"], "", r"^diapason : option inconnue : --bogus ; " + HELP, USAGE),
+    ("unknown_short", ["-x"], "", r"option inconnue : -x ; " + HELP, USAGE),
+    ("unknown_with_note", ["--note", "A4", "--sharp"], "", r"option inconnue : --sharp", USAGE),
+    ("positional", ["A4"], "", r"argument en trop : « A4 » ; " + HELP, USAGE),
+    ("note_missing", ["--note"], "", r"valeur manquante après --note ; " + HELP, USAGE),
+    ("flat_with_value", ["--note", "A4", "--flat=1"], "", r"--flat ne prend pas de valeur ; " + HELP,
+     USAGE),
+    ("flat_alone", ["--flat"], "", r"--flat ne va qu'avec --note ; " + HELP, USAGE),
+    ("flat_with_freq", ["--freq", "440", "--flat"], "", r"--flat ne va qu'avec --note", USAGE),
+    ("play_alone", ["--play"], "", r"--play ne va qu'avec --note ou --freq ; " + HELP, USAGE),
+    # Qt's own options are the window's; they do not stop an answer.
+    ("toolkit_option_let_through", ["-style", "Fusion", "--note", "A4"], "440\n", "", OK),
+    ("note_and_freq", ["--note", "A4", "--freq", "440"], "", r"ne vont pas ensemble ; " + HELP,
+     USAGE),
+]
+
+
+def main():
+    program = sys.argv[1]
+    failures = []
+    tags = [row[0] for row in ROWS]
+    assert len(tags) == len(set(tags)), "duplicate tags"
+    with tempfile.TemporaryDirectory() as runtime:
+        env = dict(os.environ)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+            env.pop(name, None)
+        env["XDG_RUNTIME_DIR"] = runtime
+        env["PULSE_SERVER"] = "unix:" + os.path.join(runtime, "no-sound-server")
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(runtime, "no-bus")
+        for row in ROWS:
+            tag, args, want_out, want_err, want_status = row[:5]
+            row_env = dict(env, LC_ALL=row[5] if len(row) > 5 else "C.UTF-8")
+            # A deadline for a program that would wait for a display.
+            result = subprocess.run([program] + args, env=row_env, capture_output=True,
+                                    timeout=30, stdin=subprocess.DEVNULL)
+            out = result.stdout.decode("utf-8")
+            err = result.stderr.decode("utf-8")
+            wrong = []
+            if hasattr(want_out, "search"):
+                if not want_out.search(out):
+                    wrong.append("stdout %r does not match %r" % (out, want_out.pattern))
+            elif out != want_out:
+                wrong.append("stdout %r, not %r" % (out, want_out))
+            if want_err:
+                if not re.search(want_err, err.rstrip("\n")) or err.count("\n") != 1:
+                    wrong.append("stderr %r does not match %r on one line" % (err, want_err))
+            elif err:
+                wrong.append("stderr %r, not empty" % err)
+            if result.returncode != want_status:
+                wrong.append("status %d, not %d" % (result.returncode, want_status))
+            if wrong:
+                failures.append("%s (%s): %s" % (tag, " ".join(args), "; ".join(wrong)))
+    for failure in failures:
+        print("FAIL:", failure)
+    print("%d command lines, %d failed" % (len(ROWS), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
