@@ -40,8 +40,10 @@ def add_arguments(parser):
     parser.add_argument("--idle-runs", type=int, default=3,
                         help="rounds of the idle figures (four programs at a time)")
     parser.add_argument("--idle-seconds", type=int, default=10)
+    parser.add_argument("--toggle-runs", type=int, default=3,
+                        help="runs of the window that time the loop's start")
     parser.add_argument("--toggles", type=int, default=5,
-                        help="loop starts timed in each of --runs runs")
+                        help="loop starts timed in each of those runs")
 
 
 def wakeups(pid):
@@ -113,7 +115,7 @@ def toggle_to_piece(args, servers, processes, display, log):
     measure.wait_for(lambda: recording.frames() > measure.RATE // 10, 10, "the recording")
     found = []
     try:
-        for _ in range(args.runs):
+        for _ in range(args.toggle_runs):
             measure.park_pointer(env)
             program = measure.Program(processes, args.xwatch, [args.diapason], env, log)
             keys = measure.Keys(processes, args.xwatch, program.window, env, log)
