@@ -180,9 +180,18 @@ pa_operation* pa_stream_drain(pa_stream* s, pa_stream_success_cb_t cb, void* use
     DIAPASON_PULSE_CALL(pa_stream_drain, (s, cb, userdata), nullptr);
 }
 
+pa_operation* pa_stream_update_timing_info(pa_stream* p, pa_stream_success_cb_t cb, void* userdata)
+{
+    DIAPASON_PULSE_CALL(pa_stream_update_timing_info, (p, cb, userdata), nullptr);
+}
+
 pa_operation* pa_stream_cork(pa_stream* s, int b, pa_stream_success_cb_t cb, void* userdata)
 {
     DIAPASON_PULSE_CALL(pa_stream_cork, (s, b, cb, userdata), nullptr);
 }
 
 } // extern "C"
+extern "C" const pa_timing_info* pa_stream_get_timing_info(pa_stream* s)
+{
+    DIAPASON_PULSE_CALL(pa_stream_get_timing_info, (s), nullptr);
+}

@@ -26,10 +26,15 @@ using std::chrono::milliseconds;
 // is frozen or unreachable, and the tone goes silent.
 constexpr milliseconds kConnectBudget{150};
 
-// How long past a tone's end the drain may take before the server is taken for
-// frozen: inside the 250 ms a call may overrun, with room left to drop the
-// connection.
-constexpr milliseconds kDrainGrace{200};
+// How long past a tone's end the drain may take. A server that has not
+// finished by then is either frozen or alive with a sink that runs behind (a
+// large graph quantum, a Bluetooth or HDMI device): it is asked for the
+// stream's timing, and one that answers within kAnswerGrace keeps the rest of
+// the tone, which plays on after the call has returned. One that does not is
+// taken for frozen and the connection dropped, inside the 250 ms a call may
+// overrun.
+constexpr milliseconds kDrainGrace{170};
+constexpr milliseconds kAnswerGrace{50};
 
 // The whole tone is queued at once, so the target length does not bound what
 // we write: it sets how far ahead the sink renders, hence how soon the first
@@ -50,6 +55,8 @@ constexpr std::int64_t kPieceFrames = kToneSampleRate / 2;
 // last samples, not when they are heard, and a cork would cut them off. The
 // loop's pieces follow each other far quicker than this.
 constexpr std::chrono::seconds kIdleBeforeCork{2};
+constexpr auto kIdleBeforeCorkUs =
+    static_cast<pa_usec_t>(std::chrono::microseconds(kIdleBeforeCork).count());
 
 std::uint32_t bytesFor(int ms)
 {
@@ -110,7 +117,12 @@ private:
     bool waitFor(Done done, Clock::time_point deadline);
     void drop();
 
+    bool finishTone(Clock::time_point giveUpAt, Clock::time_point answerBy);
+    bool answers(Clock::time_point deadline);
+    void forgetDrain();
+
     static void onDrained(pa_stream* stream, int success, void* self);
+    static void onTiming(pa_stream* stream, int success, void* self);
     static void onIdle(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
                        void* self);
 
@@ -118,6 +130,10 @@ private:
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
     enum class Drain { Pending, Done, Failed } m_drain = Drain::Pending;
+    // The drain out on the server, for the tone being played or for one that
+    // had not finished playing when its call returned.
+    pa_operation* m_lateDrain = nullptr;
+    bool m_answered = false;
     pa_time_event* m_idleTimer = nullptr;
     bool m_corked = false;
     std::vector<std::int16_t> m_piece;
@@ -241,6 +257,7 @@ bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_
                                            Clock::time_point start)
 {
     const Clock::time_point giveUpAt = start + milliseconds(durationMs) + kDrainGrace;
+    const Clock::time_point answerBy = giveUpAt + kAnswerGrace;
     if (m_idleTimer != nullptr) {
         pa_context_rttime_restart(m_context, m_idleTimer, PA_USEC_INVALID);
     }
@@ -252,6 +269,30 @@ bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_
         // Needs no waiting for: the server takes the uncork before the samples.
         pa_operation_unref(uncork);
         m_corked = false;
+    }
+    // Where the tone goes. After a drain the stream is in underrun, and a
+    // server may have moved its read index past the end of what we wrote (the
+    // fill level goes negative): PipeWire's does, by what its last graph cycle
+    // asked for beyond the tone, PulseAudio's stops at the write index. Written
+    // at the write index, the next tone's first samples would lie behind the
+    // read index and never play; written at the read index, it starts whole on
+    // both. While the last tone's drain is still out, its samples may still be
+    // queued: the server says how many, and the tone goes after them. Its read
+    // index only moves on from what it said, so the tone lands neither on
+    // queued samples nor behind the read index.
+    const bool lastStillOut = m_lateDrain != nullptr && m_drain == Drain::Pending;
+    std::int64_t queuedBytes = 0;
+    if (lastStillOut) {
+        if (!answers(start + kConnectBudget)) {
+            return false;
+        }
+        const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
+        if (timing != nullptr && timing->write_index_corrupt == 0 &&
+            timing->read_index_corrupt == 0) {
+            queuedBytes = std::max<std::int64_t>(0, timing->write_index - timing->read_index);
+        }
+    } else {
+        forgetDrain();
     }
     const std::int64_t total = toneFrameCount(durationMs);
     const Clock::time_point firstWrite = Clock::now();
@@ -266,36 +307,85 @@ bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_
         const std::int64_t count = std::min(kPieceFrames, total - written);
         m_piece.resize(static_cast<std::size_t>(count));
         synthesizeToneFrames(frequencyHz, total, written, m_piece);
+        const bool first = written == 0;
         if (pa_stream_write(m_stream, m_piece.data(), m_piece.size() * sizeof(std::int16_t),
-                            nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+                            nullptr, first ? queuedBytes : 0,
+                            first ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE) < 0) {
             return false;
         }
         written += count;
     }
+    return finishTone(giveUpAt, answerBy);
+}
 
-    m_drain = Drain::Pending;
-    pa_operation* drain = pa_stream_drain(m_stream, &Connection::onDrained, this);
-    if (drain == nullptr) {
-        return false;
+// Waits for the tone to drain. One drain at a time: a server may answer a
+// second one when the first is done, before its own samples have played. So
+// the last tone's drain, when it is still out, is waited for first.
+bool PulseToneOutput::Connection::finishTone(Clock::time_point giveUpAt, Clock::time_point answerBy)
+{
+    for (bool ours = false; !ours;) {
+        if (m_lateDrain == nullptr) {
+            m_drain = Drain::Pending;
+            m_lateDrain = pa_stream_drain(m_stream, &Connection::onDrained, this);
+            if (m_lateDrain == nullptr) {
+                return false;
+            }
+            ours = true;
+        }
+        waitFor([this] { return m_drain != Drain::Pending || broken(); }, giveUpAt);
+        if (m_drain == Drain::Pending) {
+            // Alive, and behind: the rest plays on after the call, and the
+            // drain stays out. Frozen or gone: the connection is dropped.
+            if (broken() || !answers(answerBy)) {
+                return false;
+            }
+            break;
+        }
+        forgetDrain();
+        if (m_drain == Drain::Failed || broken()) {
+            return false;
+        }
     }
-    waitFor([this] { return m_drain != Drain::Pending || broken(); }, giveUpAt);
-    if (m_drain == Drain::Pending) {
-        // Its callback must not outlive this call.
-        pa_operation_cancel(drain);
-    }
-    pa_operation_unref(drain);
-    if (m_drain != Drain::Done || broken()) {
-        return false;
-    }
-    const pa_usec_t idleAt =
-        pa_rtclock_now() +
-        static_cast<pa_usec_t>(std::chrono::microseconds(kIdleBeforeCork).count());
+    const pa_usec_t idleAt = pa_rtclock_now() + kIdleBeforeCorkUs;
     if (m_idleTimer == nullptr) {
         m_idleTimer = pa_context_rttime_new(m_context, idleAt, &Connection::onIdle, this);
     } else {
         pa_context_rttime_restart(m_context, m_idleTimer, idleAt);
     }
     return true;
+}
+
+// Whether the server answers a request for the stream's timing by the
+// deadline: a frozen one does not, one whose sink merely runs behind does.
+bool PulseToneOutput::Connection::answers(Clock::time_point deadline)
+{
+    m_answered = false;
+    pa_operation* timing = pa_stream_update_timing_info(m_stream, &Connection::onTiming, this);
+    if (timing == nullptr) {
+        return false;
+    }
+    waitFor([this] { return m_answered || broken(); }, deadline);
+    if (!m_answered) {
+        pa_operation_cancel(timing);
+    }
+    pa_operation_unref(timing);
+    return m_answered && !broken();
+}
+
+void PulseToneOutput::Connection::forgetDrain()
+{
+    if (m_lateDrain != nullptr) {
+        pa_operation_cancel(m_lateDrain);
+        pa_operation_unref(m_lateDrain);
+        m_lateDrain = nullptr;
+    }
+}
+
+void PulseToneOutput::Connection::onTiming(pa_stream* /*stream*/, int success, void* self)
+{
+    auto* connection = static_cast<Connection*>(self);
+    connection->m_answered = success != 0;
+    signalLoop(connection->m_loop);
 }
 
 void PulseToneOutput::Connection::onDrained(pa_stream* /*stream*/, int success, void* self)
@@ -312,6 +402,12 @@ void PulseToneOutput::Connection::onIdle(pa_mainloop_api* /*api*/, pa_time_event
     auto* connection = static_cast<Connection*>(self);
     if (connection->m_corked || connection->m_stream == nullptr ||
         pa_stream_get_state(connection->m_stream) != PA_STREAM_READY) {
+        return;
+    }
+    if (connection->m_lateDrain != nullptr && connection->m_drain == Drain::Pending) {
+        // The last tone still plays: a cork would cut it.
+        pa_context_rttime_restart(connection->m_context, connection->m_idleTimer,
+                                  pa_rtclock_now() + kIdleBeforeCorkUs);
         return;
     }
     pa_operation* cork = pa_stream_cork(connection->m_stream, 1, nullptr, nullptr);
@@ -364,6 +460,7 @@ bool PulseToneOutput::Connection::waitFor(Done done, Clock::time_point deadline)
 
 void PulseToneOutput::Connection::drop()
 {
+    forgetDrain();
     if (m_idleTimer != nullptr) {
         pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
         api->time_free(m_idleTimer);
