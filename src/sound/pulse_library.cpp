@@ -15,6 +15,7 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <pulse/context.h>
+#include <pulse/proplist.h>
 #include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
@@ -102,9 +103,19 @@ pa_mainloop_api* pa_threaded_mainloop_get_api(pa_threaded_mainloop* m)
 
 pa_usec_t pa_rtclock_now(void) { DIAPASON_PULSE_CALL(pa_rtclock_now, (), monotonicMicroseconds()); }
 
-pa_context* pa_context_new(pa_mainloop_api* mainloop, const char* name)
+pa_context* pa_context_new_with_proplist(pa_mainloop_api* mainloop, const char* name,
+                                         const pa_proplist* proplist)
 {
-    DIAPASON_PULSE_CALL(pa_context_new, (mainloop, name), nullptr);
+    DIAPASON_PULSE_CALL(pa_context_new_with_proplist, (mainloop, name, proplist), nullptr);
+}
+
+pa_proplist* pa_proplist_new(void) { DIAPASON_PULSE_CALL(pa_proplist_new, (), nullptr); }
+
+void pa_proplist_free(pa_proplist* p) { DIAPASON_PULSE_CALL(pa_proplist_free, (p), ); }
+
+int pa_proplist_sets(pa_proplist* p, const char* key, const char* value)
+{
+    DIAPASON_PULSE_CALL(pa_proplist_sets, (p, key, value), -1);
 }
 
 void pa_context_unref(pa_context* c) { DIAPASON_PULSE_CALL(pa_context_unref, (c), ); }
@@ -142,10 +153,10 @@ void pa_operation_unref(pa_operation* o) { DIAPASON_PULSE_CALL(pa_operation_unre
 
 void pa_operation_cancel(pa_operation* o) { DIAPASON_PULSE_CALL(pa_operation_cancel, (o), ); }
 
-pa_stream* pa_stream_new(pa_context* c, const char* name, const pa_sample_spec* ss,
-                         const pa_channel_map* map)
+pa_stream* pa_stream_new_with_proplist(pa_context* c, const char* name, const pa_sample_spec* ss,
+                                       const pa_channel_map* map, pa_proplist* p)
 {
-    DIAPASON_PULSE_CALL(pa_stream_new, (c, name, ss, map), nullptr);
+    DIAPASON_PULSE_CALL(pa_stream_new_with_proplist, (c, name, ss, map, p), nullptr);
 }
 
 void pa_stream_unref(pa_stream* s) { DIAPASON_PULSE_CALL(pa_stream_unref, (s), ); }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <pulse/context.h>
+#include <pulse/proplist.h>
 #include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
@@ -69,6 +70,41 @@ Clock::duration framesToDuration(std::int64_t frames)
     return std::chrono::duration_cast<Clock::duration>(
         std::chrono::microseconds(frames * 1'000'000 / kToneSampleRate));
 }
+
+// Who the stream is, for the desktop's volume control. The role: a tone is a
+// note the user asked to hear, played at the music's volume; "event" would
+// class it with notification sounds, which desktops turn down or off.
+constexpr const char* kApplicationName = "Diapason";
+constexpr const char* kApplicationId = DIAPASON_APP_ID;
+constexpr const char* kStreamName = "Note";
+constexpr const char* kMediaRole = "music";
+
+// A property list, freed when it goes.
+class Properties
+{
+public:
+    Properties() : m_list(pa_proplist_new()) {}
+    ~Properties()
+    {
+        if (m_list != nullptr) {
+            pa_proplist_free(m_list);
+        }
+    }
+    Properties(const Properties&) = delete;
+    Properties& operator=(const Properties&) = delete;
+
+    Properties& set(const char* key, const char* value)
+    {
+        if (m_list != nullptr) {
+            pa_proplist_sets(m_list, key, value);
+        }
+        return *this;
+    }
+    pa_proplist* get() const { return m_list; }
+
+private:
+    pa_proplist* m_list;
+};
 
 void signalLoop(pa_threaded_mainloop* loop) { pa_threaded_mainloop_signal(loop, 0); }
 
@@ -201,7 +237,12 @@ bool PulseToneOutput::Connection::ensureContext(Clock::time_point deadline)
         return true;
     }
     drop();
-    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Diapason");
+    Properties application;
+    application.set(PA_PROP_APPLICATION_NAME, kApplicationName)
+        .set(PA_PROP_APPLICATION_ID, kApplicationId)
+        .set(PA_PROP_APPLICATION_ICON_NAME, kApplicationId);
+    m_context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), kApplicationName,
+                                             application.get());
     if (m_context == nullptr) {
         return false;
     }
@@ -230,7 +271,12 @@ bool PulseToneOutput::Connection::ensureStream(Clock::time_point deadline)
     const pa_sample_spec sampleFormat{.format = PA_SAMPLE_S16LE,
                                       .rate = static_cast<std::uint32_t>(kToneSampleRate),
                                       .channels = 1};
-    m_stream = pa_stream_new(m_context, "Tone", &sampleFormat, nullptr);
+    Properties stream;
+    stream.set(PA_PROP_MEDIA_NAME, kStreamName)
+        .set(PA_PROP_MEDIA_ROLE, kMediaRole)
+        .set(PA_PROP_APPLICATION_ICON_NAME, kApplicationId);
+    m_stream =
+        pa_stream_new_with_proplist(m_context, kStreamName, &sampleFormat, nullptr, stream.get());
     if (m_stream == nullptr) {
         return false;
     }

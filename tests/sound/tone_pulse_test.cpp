@@ -4,12 +4,15 @@
 #include "tone_analysis.h"
 #include "tone_pulse.h"
 #include "tone_sound_server.h"
+#include "tone_synth.h"
 #include "tone_system.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <signal.h>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace diapason {
@@ -23,6 +26,8 @@ using testing::MonitorRecording;
 using testing::PrivateSoundServer;
 using testing::Segment;
 using testing::soundingSegments;
+using testing::SoundServerKind;
+using testing::ToneMatch;
 using testing::UnsoundableRequest;
 using testing::zeroCrossingFrequency;
 
@@ -46,14 +51,68 @@ std::span<const std::int16_t> framesOf(const std::vector<std::int16_t>& samples,
                                       static_cast<std::size_t>(s.frames()));
 }
 
-// A real server with its monitor recorded, started afresh for each test.
-class PulseToneTest : public ::testing::Test
+// A real server with its monitor recorded, started afresh for each test:
+// PulseAudio, or PipeWire's Pulse server.
+struct ServerSetup
+{
+    SoundServerKind kind;
+    int forcedQuantum; // frames, 0 for the server's own
+};
+
+class PulseToneTest : public ::testing::TestWithParam<ServerSetup>
 {
 protected:
+    PulseToneTest() : m_server(GetParam().kind) {}
+
     void SetUp() override
     {
         m_server.useInThisProcess();
         startServer();
+        if (GetParam().forcedQuantum != 0) {
+            std::string error;
+            ASSERT_TRUE(m_server.forceQuantum(GetParam().forcedQuantum, &error)) << error;
+        }
+    }
+
+    // The server's clients that are this program's connections.
+    std::vector<std::string> ourClients() const
+    {
+        std::vector<std::string> clients;
+        std::stringstream listing(m_server.pactl({"list", "clients"}));
+        std::string line;
+        std::string client;
+        while (std::getline(listing, line)) {
+            if (line.rfind("Client #", 0) == 0) {
+                client = line;
+            } else if (line.find("application.name = \"Diapason\"") != std::string::npos) {
+                clients.push_back(client);
+            }
+        }
+        return clients;
+    }
+
+    // Waits until the recording holds the tones, one after the other, and
+    // says for each whether it is its samples to the last.
+    void expectSampleExact(const std::vector<std::vector<std::int16_t>>& expected,
+                           const std::vector<std::string>& tags)
+    {
+        heardTones(1);
+        std::vector<ToneMatch> matches;
+        m_recording.waitFor(
+            [&](std::span<const std::int16_t> s) {
+                matches = testing::matchTones(s, expected);
+                return !matches.empty() &&
+                       matches.back().offset + static_cast<std::int64_t>(expected.back().size()) +
+                               960 <=
+                           static_cast<std::int64_t>(s.size());
+            },
+            kHeardWithin);
+        ASSERT_EQ(matches.size(), expected.size()) << "fewer tones heard than played";
+        for (std::size_t i = 0; i < matches.size(); ++i) {
+            SCOPED_TRACE(tags[i]);
+            EXPECT_EQ(matches[i].mismatches, 0) << "from frame " << matches[i].firstMismatch
+                                                << ", off by up to " << matches[i].worstError;
+        }
     }
 
     void startServer()
@@ -105,7 +164,7 @@ protected:
     std::vector<std::int16_t> m_samples;
 };
 
-TEST_F(PulseToneTest, SoundsTheRequestedPitchForTheRequestedTimeAndReturnsAfterIt)
+TEST_P(PulseToneTest, SoundsTheRequestedPitchForTheRequestedTimeAndReturnsAfterIt)
 {
     PulseToneOutput output;
     const Clock::duration first = timed(output, 440, 200);
@@ -123,7 +182,7 @@ TEST_F(PulseToneTest, SoundsTheRequestedPitchForTheRequestedTimeAndReturnsAfterI
     expectTone(tones[1], 880, 200);
 }
 
-TEST_F(PulseToneTest, AfterAPauseTheStreamRestsCorkedAndTheNextToneIsHeardWhole)
+TEST_P(PulseToneTest, AfterAPauseTheStreamRestsCorkedAndTheNextToneIsHeardWhole)
 {
     PulseToneOutput output;
     output.play(440, 200);
@@ -143,7 +202,7 @@ TEST_F(PulseToneTest, AfterAPauseTheStreamRestsCorkedAndTheNextToneIsHeardWhole)
     expectTone(tones[1], 880, 200);
 }
 
-TEST_F(PulseToneTest, ALongToneIsOneUnbrokenTone)
+TEST_P(PulseToneTest, ALongToneIsOneUnbrokenTone)
 {
     // Longer than what is queued in one go, so it is written in pieces.
     PulseToneOutput output;
@@ -155,7 +214,7 @@ TEST_F(PulseToneTest, ALongToneIsOneUnbrokenTone)
     expectTone(tones[0], 440, 3000);
 }
 
-TEST_F(PulseToneTest, WhatItCannotSoundReturnsAtOnceInSilence)
+TEST_P(PulseToneTest, WhatItCannotSoundReturnsAtOnceInSilence)
 {
     PulseToneOutput output;
     for (const UnsoundableRequest& c : kUnsoundable) {
@@ -169,7 +228,7 @@ TEST_F(PulseToneTest, WhatItCannotSoundReturnsAtOnceInSilence)
     expectTone(tones[0], 880, 100);
 }
 
-TEST_F(PulseToneTest, WithoutAServerATonesIsSilenceOfItsLengthAndAServerThatAppearsIsUsed)
+TEST_P(PulseToneTest, WithoutAServerAToneIsSilenceOfItsLengthAndAServerThatAppearsIsUsed)
 {
     m_recording.stop();
     m_server.kill();
@@ -187,7 +246,7 @@ TEST_F(PulseToneTest, WithoutAServerATonesIsSilenceOfItsLengthAndAServerThatAppe
     expectTone(tones[0], 880, 200);
 }
 
-TEST_F(PulseToneTest, AServerFrozenInTheMiddleOfAToneCostsNoMoreThanTheOverrun)
+TEST_P(PulseToneTest, AServerFrozenInTheMiddleOfAToneCostsNoMoreThanTheOverrun)
 {
     auto output = std::make_unique<PulseToneOutput>();
     std::thread freezer = signalWhenSounding(SIGSTOP);
@@ -214,7 +273,7 @@ TEST_F(PulseToneTest, AServerFrozenInTheMiddleOfAToneCostsNoMoreThanTheOverrun)
     expectTone(tones.back(), 880, 200);
 }
 
-TEST_F(PulseToneTest, AfterTheServerIsKilledAndStartedAgainTheNextToneIsHeard)
+TEST_P(PulseToneTest, AfterTheServerIsKilledAndStartedAgainTheNextToneIsHeard)
 {
     PulseToneOutput output;
     std::thread killer = signalWhenSounding(SIGKILL);
@@ -234,6 +293,118 @@ TEST_F(PulseToneTest, AfterTheServerIsKilledAndStartedAgainTheNextToneIsHeard)
     ASSERT_EQ(tones.size(), 1u);
     expectTone(tones[0], 880, 200);
 }
+
+struct ExactCase
+{
+    const char* tag;
+    std::int32_t frequencyHz;
+    std::int32_t durationMs;
+    // Before the tone, as a user or the loop leaves it.
+    std::chrono::milliseconds pause;
+};
+
+TEST_P(PulseToneTest, EveryToneIsHeardSampleForSampleAsItWasMade)
+{
+    // From the lowest note to the highest, the pauses of the conversions and
+    // of the loop, and the idle time after which the stream rests corked and
+    // PipeWire suspends its nodes.
+    const ExactCase cases[] = {
+        {"first tone, A4", 440, 200, 0ms},
+        {"at once after it, A5", 880, 200, 0ms},
+        {"at once after it, C0", 16, 200, 0ms},
+        {"at once after it, B9", 15804, 200, 0ms},
+        {"50 ms after it, 1000 Hz", 1000, 200, 50ms},
+        {"after 7 s idle, A4", 440, 200, 7000ms},
+        {"loop piece 1, 660 Hz", 660, 1000, 0ms},
+        {"loop piece 2, 660 Hz", 660, 1000, 0ms},
+        {"loop piece 3, 262 Hz", 262, 1000, 0ms},
+    };
+    PulseToneOutput output;
+    std::vector<std::vector<std::int16_t>> expected;
+    std::vector<std::string> tags;
+    for (const ExactCase& c : cases) {
+        // Not a wait for the program: the idle time is what is tested.
+        std::this_thread::sleep_for(c.pause);
+        output.play(c.frequencyHz, c.durationMs);
+        expected.push_back(synthesizeTone(c.frequencyHz, c.durationMs));
+        tags.emplace_back(c.tag);
+    }
+    expectSampleExact(expected, tags);
+}
+
+TEST_P(PulseToneTest, TheStreamSaysWhoItIs)
+{
+    PulseToneOutput output;
+    std::thread piece([&output] { output.play(440, 1000); });
+    const bool sounding = m_recording.waitFor(
+        [](std::span<const std::int16_t> s) { return !soundingSegments(s).empty(); }, kHeardWithin);
+    const std::string inputs = m_server.pactl({"list", "sink-inputs"});
+    piece.join();
+    ASSERT_TRUE(sounding);
+    for (const char* line : {
+             "application.name = \"Diapason\"",
+             "application.id = \"io.github.diapason.Diapason\"",
+             "application.icon_name = \"io.github.diapason.Diapason\"",
+             "media.role = \"music\"",
+             "media.name = \"Note\"",
+         }) {
+        EXPECT_NE(inputs.find(line), std::string::npos) << line << " not in\n" << inputs;
+    }
+}
+
+std::string setupName(const ::testing::TestParamInfo<ServerSetup>& param)
+{
+    std::string name = testing::soundServerName(param.param.kind);
+    if (param.param.forcedQuantum != 0) {
+        name += "Quantum" + std::to_string(param.param.forcedQuantum);
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PulseToneTest,
+                         ::testing::Values(ServerSetup{SoundServerKind::PulseAudio, 0},
+                                           ServerSetup{SoundServerKind::PipeWire, 0}),
+                         setupName);
+
+// A live server whose sink runs behind: PipeWire's graph at a quantum of 85 and
+// 170 ms, as power-saving set-ups and some Bluetooth, HDMI or USB devices run.
+// It answers, late: nothing may be lost, nor the connection dropped.
+using SlowSinkToneTest = PulseToneTest;
+
+TEST_P(SlowSinkToneTest, EveryToneIsHeardWholeOnOneConnection)
+{
+    const ExactCase cases[] = {
+        {"first tone, A4", 440, 200, 0ms},
+        {"at once after it, A5", 880, 200, 0ms},
+        {"50 ms after it, 1000 Hz", 1000, 200, 50ms},
+        {"loop piece 1, 660 Hz", 660, 1000, 0ms},
+        {"loop piece 2, 262 Hz", 262, 1000, 0ms},
+    };
+    PulseToneOutput output;
+    std::vector<std::vector<std::int16_t>> expected;
+    std::vector<std::string> tags;
+    std::vector<std::string> clients;
+    for (const ExactCase& c : cases) {
+        SCOPED_TRACE(c.tag);
+        std::this_thread::sleep_for(c.pause);
+        const Clock::duration took = timed(output, c.frequencyHz, c.durationMs);
+        EXPECT_GE(took, std::chrono::milliseconds(c.durationMs));
+        EXPECT_LT(took, std::chrono::milliseconds(c.durationMs) + kOverrun);
+        expected.push_back(synthesizeTone(c.frequencyHz, c.durationMs));
+        tags.emplace_back(c.tag);
+        if (clients.empty()) {
+            clients = ourClients();
+        }
+    }
+    expectSampleExact(expected, tags);
+    ASSERT_EQ(clients.size(), 1u);
+    EXPECT_EQ(ourClients(), clients) << "the output connected again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Quanta, SlowSinkToneTest,
+                         ::testing::Values(ServerSetup{SoundServerKind::PipeWire, 4096},
+                                           ServerSetup{SoundServerKind::PipeWire, 8192}),
+                         setupName);
 
 } // namespace
 } // namespace diapason
