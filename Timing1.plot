@@ -5,6 +5,6 @@ set grid
 set title "Audio driver timing"
 set xlabel "audio cycles"
 set ylabel "usec"
-plot "/tmp/diapason-sound-ugHrtg/profiler.log" using 3 title "Audio driver delay" with lines, "/tmp/diapason-sound-ugHrtg/profiler.log" using 1 title "Audio period" with lines,"/tmp/diapason-sound-ugHrtg/profiler.log" using 4 title "Audio estimated" with lines
+plot "/tmp/diapason-sound-0wQWMC/profiler.log" using 3 title "Audio driver delay" with lines, "/tmp/diapason-sound-0wQWMC/profiler.log" using 1 title "Audio period" with lines,"/tmp/diapason-sound-0wQWMC/profiler.log" using 4 title "Audio estimated" with lines
 unset multiplot
 unset output

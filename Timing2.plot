@@ -4,5 +4,5 @@ set grid
 set title "Driver end date"
 set xlabel "audio cycles"
 set ylabel "usec"
-plot  "/tmp/diapason-sound-ugHrtg/profiler.log" using 2 title "Driver end date" with lines 
+plot  "/tmp/diapason-sound-0wQWMC/profiler.log" using 2 title "Driver end date" with lines 
 unset output

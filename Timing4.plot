@@ -5,6 +5,6 @@ set grid
 set title "Clients scheduling latency"
 set xlabel "audio cycles"
 set ylabel "usec"
-plot "/tmp/diapason-sound-ugHrtg/profiler.log" using 9 title "parec/38" with lines
+plot "/tmp/diapason-sound-0wQWMC/profiler.log" using 9 title "parec/41" with lines
 unset multiplot
 unset output

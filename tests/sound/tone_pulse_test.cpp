@@ -1,19 +1,28 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "sound_log.h"
 #include "tone_analysis.h"
 #include "tone_pulse.h"
 #include "tone_sound_server.h"
 #include "tone_synth.h"
 #include "tone_system.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <ostream>
 #include <signal.h>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace diapason {
 namespace {
@@ -58,6 +67,14 @@ struct ServerSetup
     SoundServerKind kind;
     int forcedQuantum; // frames, 0 for the server's own
 };
+
+void PrintTo(const ServerSetup& setup, std::ostream* out)
+{
+    *out << testing::soundServerName(setup.kind);
+    if (setup.forcedQuantum != 0) {
+        *out << ", quantum " << setup.forcedQuantum;
+    }
+}
 
 class PulseToneTest : public ::testing::TestWithParam<ServerSetup>
 {
@@ -350,6 +367,144 @@ TEST_P(PulseToneTest, TheStreamSaysWhoItIs)
          }) {
         EXPECT_NE(inputs.find(line), std::string::npos) << line << " not in\n" << inputs;
     }
+}
+
+// The sound log's lines, gathered from whatever thread says them.
+class LogLines
+{
+public:
+    LogLines()
+    {
+        const std::lock_guard lock(s_mutex);
+        s_lines.clear();
+        setSoundLog(&LogLines::take);
+    }
+    ~LogLines() { setSoundLog(nullptr); }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+
+    std::vector<std::string> lines() const
+    {
+        const std::lock_guard lock(s_mutex);
+        return s_lines;
+    }
+    // How many lines start so; waits until there is one when asked to.
+    int count(std::string_view start, bool wait = false) const
+    {
+        std::unique_lock lock(s_mutex);
+        const auto counted = [&] {
+            return static_cast<int>(
+                std::count_if(s_lines.begin(), s_lines.end(),
+                              [&](const std::string& line) { return line.starts_with(start); }));
+        };
+        if (wait) {
+            s_changed.wait_for(lock, kHeardWithin, [&] { return counted() > 0; });
+        }
+        return counted();
+    }
+
+private:
+    static void take(std::string_view line)
+    {
+        const std::lock_guard lock(s_mutex);
+        s_lines.emplace_back(line);
+        s_changed.notify_all();
+    }
+
+    static inline std::mutex s_mutex;
+    static inline std::condition_variable s_changed;
+    static inline std::vector<std::string> s_lines;
+};
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+TEST_P(PulseToneTest, SaysInOneLinePerChangeWhyThereIsNoSound)
+{
+    const LogLines log;
+    m_recording.stop();
+    m_server.kill();
+    PulseToneOutput output;
+    output.play(440, 100);
+    output.play(440, 100);
+    EXPECT_EQ(log.count("no server, tones are silent: "), 1) << joined(log.lines());
+    EXPECT_EQ(log.count("connected to "), 0) << joined(log.lines());
+
+    startServer();
+    output.play(440, 100);
+    EXPECT_EQ(log.count("connected to ", true), 1) << joined(log.lines());
+    EXPECT_EQ(log.count("stream ready: s16le 1ch 48000 Hz, buffer granted: tlength "), 1)
+        << joined(log.lines());
+
+    std::thread killer = signalWhenSounding(SIGKILL);
+    output.play(440, 1000);
+    killer.join();
+    EXPECT_EQ(log.count("connection lost: the server closed it: "), 1) << joined(log.lines());
+    output.play(440, 100);
+    EXPECT_EQ(log.count("no server, tones are silent: "), 2) << joined(log.lines());
+}
+
+TEST_P(PulseToneTest, AToneThatFailsHalfWayLeavesNothingOfItToPlay)
+{
+    // As a long tone would if memory ran out while its later pieces are made.
+    PulseToneOutput::Options options;
+    options.synthesis = [](std::int32_t hz, std::int64_t total, std::int64_t first,
+                           std::span<std::int16_t> out) {
+        if (first >= 120000) {
+            throw std::bad_alloc();
+        }
+        synthesizeToneFrames(hz, total, first, out);
+    };
+    PulseToneOutput output(std::move(options));
+    const Clock::duration failed = timed(output, 440, 3000);
+    EXPECT_LT(failed, 3000ms + kOverrun);
+    output.play(880, 200);
+    const std::vector<Segment> tones = heardTones(2);
+    ASSERT_EQ(tones.size(), 2u);
+    // 2.5 s had been made and queued when the failure came, half a second in.
+    EXPECT_LT(tones[0].milliseconds(), 1000.0);
+    const ToneMatch last =
+        testing::matchTone(m_samples, synthesizeTone(880, 200), tones[1].first, tones[0].last);
+    EXPECT_EQ(last.mismatches, 0) << "from frame " << last.firstMismatch;
+}
+
+// Where the dynamic linker found libpulse for this process.
+std::string libpulsePath()
+{
+    void* const handle = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+    link_map* map = nullptr;
+    if (handle == nullptr || dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) {
+        return {};
+    }
+    return map->l_name;
+}
+
+TEST_P(PulseToneTest, ALibraryMissingAtTheFirstToneIsTakenUpWhenItAppears)
+{
+    const LogLines log;
+    const std::string library = m_server.directory() + "/libpulse-later.so.0";
+    PulseToneOutput output(PulseToneOutput::Options{.library = library, .synthesis = {}});
+    for (int i = 0; i < 2; ++i) {
+        const Clock::duration took = timed(output, 440, 200);
+        EXPECT_GE(took, 200ms);
+        EXPECT_LT(took, 200ms + kOverrun);
+    }
+    EXPECT_EQ(log.count("libpulse missing, tones are silent: "), 1) << joined(log.lines());
+
+    const std::string real = libpulsePath();
+    ASSERT_FALSE(real.empty());
+    ASSERT_EQ(::symlink(real.c_str(), library.c_str()), 0);
+    output.play(880, 200);
+    const std::vector<Segment> tones = heardTones(1);
+    ASSERT_EQ(tones.size(), 1u);
+    expectTone(tones[0], 880, 200);
+    EXPECT_EQ(log.count("libpulse found: "), 1) << joined(log.lines());
 }
 
 std::string setupName(const ::testing::TestParamInfo<ServerSetup>& param)
