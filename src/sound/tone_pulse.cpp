@@ -52,6 +52,11 @@ constexpr int kPrebufferMs = 2;
 constexpr std::int64_t kAheadFrames = 2 * kToneSampleRate;
 constexpr std::int64_t kPieceFrames = kToneSampleRate / 2;
 
+// Two tones are two tones: a call that follows the last one's end at once
+// starts this long after it, rather than running on from it with only the
+// fades between.
+constexpr std::chrono::microseconds kSeparation{2000};
+
 // PipeWire's largest graph cycle (its quantum limit): the silence after each
 // tone, see playTone.
 constexpr std::int64_t kPaddingFrames = 8192;
@@ -166,6 +171,8 @@ private:
     pa_stream* m_stream = nullptr;
     // The last tone's call returned before the server had taken all of it.
     bool m_mayBeQueued = false;
+    // When the server was seen to have taken the last tone's end.
+    Clock::time_point m_lastTaken;
     bool m_answered = false;
     pa_time_event* m_idleTimer = nullptr;
     bool m_corked = false;
@@ -390,7 +397,8 @@ bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_
     // tone was all taken (a sink that runs behind), the server says how much
     // is still queued, and the tone goes after it. Its read index only moves on
     // from what it said, so the tone lands neither on queued samples nor
-    // behind the read index.
+    // behind the read index. A tone asked for right after the last one's end
+    // keeps kSeparation from it.
     std::int64_t queuedBytes = 0;
     if (m_mayBeQueued) {
         if (!answers(start + kConnectBudget)) {
@@ -402,6 +410,11 @@ bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_
             queuedBytes = std::max<std::int64_t>(0, timing->write_index - timing->read_index);
         }
         m_mayBeQueued = false;
+    } else if (const Clock::duration since = Clock::now() - m_lastTaken; since < kSeparation) {
+        const auto lead =
+            std::chrono::duration_cast<std::chrono::microseconds>(kSeparation - since);
+        queuedBytes = lead.count() * kToneSampleRate / 1'000'000 *
+                      static_cast<std::int64_t>(sizeof(std::int16_t));
     }
     const std::int64_t total = toneFrameCount(durationMs);
     const Clock::time_point firstWrite = Clock::now();
@@ -467,6 +480,7 @@ bool PulseToneOutput::Connection::finishTone(Clock::time_point endsAt, Clock::ti
                 toneEnd = timing->write_index - kPaddingBytes;
             }
             if (timing->read_index >= toneEnd) {
+                m_lastTaken = Clock::now();
                 break;
             }
         }
