@@ -8,6 +8,7 @@
 #include "mainform.h"
 #include "programicon.h"
 #include "qttranslations.h"
+#include "soundlogging.h"
 #include "tone_system.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 
 int main(int argc, char* argv[])
 {
+    // The tone output's reasons for silence, on the diapason.sound category.
+    diapason::installSoundLogging();
     // Before any QApplication: the terminal's answers need no display.
     const diapason::CommandLine command =
         diapason::parseCommandLine(diapason::argumentList(argc, argv));
