@@ -11,6 +11,7 @@ plays is in the desktop's recording.
 """
 
 import ctypes
+import json
 import os
 import subprocess
 
@@ -339,20 +340,32 @@ class Program:
 
     # --- hearing
 
-    def mark(self):
+    def mark(self, settle=SETTLE_S):
         """A point in the recording after everything played so far has ended.
 
         A read through AT-SPI is answered only once the window's thread is
         free, so once it returns no tone is playing; the recording then gets
-        the time to hold that tone's end."""
+        the time to hold that tone's end (`settle` seconds: more on a sink
+        that runs behind)."""
         self.text("txtFreq")
-        return self.recording.record_for(SETTLE_S)
+        return self.recording.record_for(settle)
 
-    def tones_since(self, start):
+    def tones_since(self, start, settle=SETTLE_S):
         """Every tone from `start` until the window is idle again and the
         recording has caught up with it."""
-        end = self.mark()
+        end = self.mark(settle)
         return tones.find_tones(self.recording.samples(start, end), SAMPLE_RATE)
+
+    def streams(self):
+        """The program's playback streams as the sound server lists them
+        (`pactl list sink-inputs`), each with its index, its client and its
+        properties. The server answers while the window is busy."""
+        listed = self.desktop.pactl("--format=json", "list", "sink-inputs")
+        if listed is None:
+            raise DesktopError("pactl list sink-inputs failed")
+        pid = str(self.child.pid)
+        return [stream for stream in json.loads(listed)
+                if stream["properties"].get("application.process.id") == pid]
 
     def wait_onsets(self, start, count, timeout=TIMEOUT):
         """Waits until `count` tones have begun since `start`; returns the
