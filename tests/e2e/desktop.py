@@ -316,7 +316,9 @@ class Desktop:
         env.update(extra)
         return env
 
-    def start(self):
+    def start(self, sound=True):
+        """Starts every server; the sound server unless sound=False (the
+        benchmarks start one server, then the other, with start_sound)."""
         try:
             if self.display_server == "wayland":
                 self._start_wayland()
@@ -325,7 +327,8 @@ class Desktop:
             self._start_bus()
             if self.accessibility:
                 self._start_accessibility()
-            self.start_sound()
+            if sound:
+                self.start_sound()
         except BaseException:
             self.stop()
             raise
@@ -431,9 +434,13 @@ class Desktop:
         that the fault scenarios kill, freeze and start again."""
         return "pipewire-pulse" if self.sound_server == "pipewire" else "pulseaudio"
 
-    def start_sound(self):
-        """Starts the sound server and its recording (again, after a fault:
-        only what is not running)."""
+    def start_sound(self, server=None):
+        """Starts the sound server (this one, or `server` from now on) and
+        its recording; again after a fault, only what is not running."""
+        if server is not None:
+            if server not in SOUND_SERVERS:
+                raise DesktopError("no sound server %r" % server)
+            self.sound_server = server
         if self.sound_server == "pipewire":
             server = self._start_pipewire()
         else:

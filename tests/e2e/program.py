@@ -30,6 +30,16 @@ import tones  # noqa: E402
 
 TITLE = "Calcul de fréquence"
 MESSAGE_TITLE = "Diapason"
+# What the window shows as it opens (Program.panel()).
+OPENING_PANEL = {
+    "txtNote": "A4",
+    "txtFreq": "440",
+    "labelNote": "Note A0 à G9",
+    "labelFreq": "Fréquence",
+    "chkBemol": False,
+    "chkboucle": False,
+    "preset": None,
+}
 
 # Waits for the window or for a value it shows. A tone blocks the window for
 # up to a second, so a value can take that long to come.

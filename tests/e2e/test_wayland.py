@@ -11,7 +11,7 @@ from gi.repository import Atspi
 
 import scenario
 from desktop import wait_for
-from program import MESSAGE_TITLE, TIMEOUT, TITLE
+from program import MESSAGE_TITLE, OPENING_PANEL, TIMEOUT, TITLE
 from scenario import Scenario
 
 APP_ID = "io.github.diapason.Diapason"
@@ -49,15 +49,7 @@ class WaylandTest(Scenario):
         window = self.toplevel(TITLE)
         self.assertTrue(window.startswith("xdg_toplevel@"), window)
         self.assertIn((window, "set_app_id", '"%s"' % APP_ID), program.wayland_requests())
-        self.assertEqual(program.panel(), {
-            "txtNote": "A4",
-            "txtFreq": "440",
-            "labelNote": "Note A0 à G9",
-            "labelFreq": "Fréquence",
-            "chkBemol": False,
-            "chkboucle": False,
-            "preset": None,
-        })
+        self.assertEqual(program.panel(), OPENING_PANEL)
         self.assertSilent(program.silent_for(program.started_at, 1.0), "the first second")
 
     def test_conversions_and_tones_through_the_accessibility_bus(self):
