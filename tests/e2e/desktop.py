@@ -3,13 +3,16 @@
 
 """A private desktop for one test run.
 
-An X server (Xvfb), a D-Bus session bus with the accessibility bus behind it,
-and a PulseAudio server whose only sink is a null sink, recorded from its
-monitor: everything a person's session would give the program, started in a
-fresh temporary directory so that it works the same as root in CI and as a
-user beside a desktop that is already running. Everything started here is
-stopped by stop(), failures included, and dies with the test process if that
-is killed.
+A display server (Xvfb, or weston headless for Wayland), a D-Bus session bus
+with the accessibility bus behind it, and a sound server whose only sink is a
+null sink, recorded from its monitor: PulseAudio, or PipeWire (pipewire,
+wireplumber and pipewire-pulse, the sink loaded through pactl). Everything a
+person's session would give the program, started in a fresh temporary
+directory so that it works the same as root in CI and as a user beside a
+desktop that is already running. Everything started here is stopped by
+stop(), failures included, and dies with the test process if that is killed.
+The benchmarks (bench/measure.py) start their servers and record through it
+too.
 """
 
 import array
