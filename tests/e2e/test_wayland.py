@@ -11,7 +11,7 @@ from gi.repository import Atspi
 
 import scenario
 from desktop import wait_for
-from program import MESSAGE_TITLE, OPENING_PANEL, TIMEOUT, TITLE
+from program import MESSAGE_TITLE, OPENING_PANEL, TIMEOUT, TITLE, states_of
 from scenario import Scenario
 
 APP_ID = "io.github.diapason.Diapason"
@@ -44,6 +44,7 @@ class WaylandTest(Scenario):
     def test_opens_with_its_title_design_size_and_the_desktop_entry_as_app_id(self):
         program = self.program
         self.assertEqual(program.frame.get_name(), TITLE)
+        self.assertIn(Atspi.StateType.SHOWING, states_of(program.frame))
         extents = program.frame.get_extents(Atspi.CoordType.WINDOW)
         self.assertEqual((extents.width, extents.height), (242, 69), "client area")
         window = self.toplevel(TITLE)
