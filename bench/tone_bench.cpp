@@ -1,16 +1,21 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Times the PulseAudio tone output against a private server's null sink, and
-// finds each tone in a recording of the sink's monitor.
+// Times the PulseAudio tone output against private servers' null sinks, on
+// PulseAudio and on PipeWire (at its own quantum and at forced large ones),
+// and finds each tone in a recording of the sink's monitor, sample by sample.
 
 #include "tone_analysis.h"
 #include "tone_pulse.h"
 #include "tone_sound_server.h"
+#include "tone_synth.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,151 +28,276 @@ using diapason::testing::Clock;
 using diapason::testing::MonitorRecording;
 using diapason::testing::PrivateSoundServer;
 using diapason::testing::Segment;
+using diapason::testing::SoundServerKind;
 
-constexpr int kCalls = 50;
-constexpr int kPieces = 11;
 constexpr std::int32_t kConversionMs = 200;
 constexpr std::int32_t kLoopMs = 1000;
-// The loop's timer interval, between two pieces.
-constexpr auto kTick = 10ms;
+constexpr std::int32_t kHz = 440;
 // Between two conversion tones, so that each is a tone of its own in the recording.
 constexpr auto kPause = 50ms;
+// Longer than the cork delay and than PipeWire's suspend of an idle node.
+constexpr auto kIdle = 7s;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 struct Stats
 {
-    double median;
-    double max;
+    double median = 0;
+    double max = 0;
 };
 
 Stats stats(std::vector<double> values)
 {
+    if (values.empty()) {
+        return {};
+    }
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     return {median, values.back()};
 }
 
-// Exact edges: the null sink's silence is digital zero.
-std::vector<Segment> tonesIn(const MonitorRecording& recording)
+struct Setup
 {
-    return diapason::testing::soundingSegments(recording.samples(), 0);
+    const char* name;
+    SoundServerKind kind;
+    int forcedQuantum; // 0: the server's own
+    int calls;
+    int pieces;
+};
+
+struct Figures
+{
+    int quantum = 0;
+    double firstCall = 0;
+    Stats blocking;
+    Stats toFirstSample;
+    Stats returnToLastSample;
+    double afterIdleBlocking = 0;
+    Stats loopBlocking;
+    Stats loopGap;
+    Stats pieceLength;
+    int tones = 0;
+    int exactTones = 0;
+    int pieces = 0;
+    int exactPieces = 0;
+    long long missingSamples = 0;
+    int clients = 0; // connections of the output the server showed
+};
+
+// Exact edges: the null sink's silence is digital zero.
+std::vector<Segment> tonesIn(const std::vector<std::int16_t>& samples)
+{
+    return diapason::testing::soundingSegments(samples, 0);
 }
 
 bool waitForTones(const MonitorRecording& recording, int count)
 {
     return recording.waitFor(
         [count](std::span<const std::int16_t> s) {
-            return diapason::testing::endsWithFinishedSound(s, count);
+            return diapason::testing::endsWithFinishedSound(s, count, 9600);
         },
-        10s);
+        30s);
+}
+
+// Whether the segment is the expected tone, sample for sample; adds the
+// frames that are not to `missing`.
+bool exact(const std::vector<std::int16_t>& samples, Segment segment, std::int32_t durationMs,
+           long long& missing)
+{
+    const std::vector<std::int16_t> expected = diapason::synthesizeTone(kHz, durationMs);
+    const diapason::testing::ToneMatch match =
+        diapason::testing::matchTone(samples, expected, segment.first);
+    missing += match.mismatches;
+    return match.mismatches == 0;
+}
+
+// The server's numbers for the output's connections: a new one for each
+// reconnection.
+void noteClients(const PrivateSoundServer& server, std::set<std::string>& seen)
+{
+    std::stringstream clients(server.pactl({"list", "clients"}));
+    std::string line;
+    std::string current;
+    while (std::getline(clients, line)) {
+        if (line.rfind("Client #", 0) == 0) {
+            current = line;
+        } else if (line.find("application.name = \"Diapason\"") != std::string::npos) {
+            seen.insert(current);
+        }
+    }
+}
+
+std::optional<Figures> measure(const Setup& setup)
+{
+    PrivateSoundServer server(setup.kind);
+    server.useInThisProcess();
+    std::string error;
+    MonitorRecording recording;
+    if (!server.start(&error) || !recording.start(server, &error) ||
+        (setup.forcedQuantum != 0 && !server.forceQuantum(setup.forcedQuantum, &error))) {
+        std::fprintf(stderr, "bench/tone: %s: %s\n", setup.name, error.c_str());
+        return std::nullopt;
+    }
+    Figures f;
+    f.quantum = server.graphQuantum();
+
+    PulseToneOutput output;
+    const Clock::time_point opening = Clock::now();
+    output.play(kHz, kConversionMs);
+    f.firstCall = ms(Clock::now() - opening) - kConversionMs;
+    waitForTones(recording, 1);
+    std::set<std::string> clients;
+    noteClients(server, clients);
+
+    std::vector<Clock::time_point> calls;
+    std::vector<Clock::time_point> returns;
+    std::vector<double> blocking;
+    for (int i = 0; i < setup.calls; ++i) {
+        std::this_thread::sleep_for(kPause);
+        calls.push_back(Clock::now());
+        output.play(kHz, kConversionMs);
+        returns.push_back(Clock::now());
+        blocking.push_back(ms(returns.back() - calls.back()) - kConversionMs);
+    }
+    waitForTones(recording, 1 + setup.calls);
+    noteClients(server, clients);
+
+    std::this_thread::sleep_for(kIdle);
+    const Clock::time_point idleCall = Clock::now();
+    output.play(kHz, kConversionMs);
+    f.afterIdleBlocking = ms(Clock::now() - idleCall) - kConversionMs;
+    waitForTones(recording, 2 + setup.calls);
+
+    std::vector<double> loopBlocking;
+    // The loop's 10 ms timer falls due while a piece sounds: in the program the
+    // next piece is asked for as soon as a call returns, and so it is here.
+    for (int i = 0; i < setup.pieces; ++i) {
+        const Clock::time_point start = Clock::now();
+        output.play(kHz, kLoopMs);
+        loopBlocking.push_back(ms(Clock::now() - start) - kLoopMs);
+    }
+    waitForTones(recording, 2 + setup.calls + setup.pieces);
+    noteClients(server, clients);
+    f.clients = static_cast<int>(clients.size());
+
+    const std::vector<std::int16_t> samples = recording.samples();
+    const std::vector<Segment> tones = tonesIn(samples);
+    const std::size_t expectedCount = static_cast<std::size_t>(2 + setup.calls + setup.pieces);
+    if (tones.size() != expectedCount) {
+        std::fprintf(stderr, "bench/tone: %s: %zu tones recorded, %zu played\n", setup.name,
+                     tones.size(), expectedCount);
+    }
+    const std::size_t conversionTones = std::min<std::size_t>(tones.size(), 2 + setup.calls);
+    std::vector<double> toFirstSample;
+    std::vector<double> returnToLastSample;
+    for (std::size_t i = 0; i < conversionTones; ++i) {
+        ++f.tones;
+        f.exactTones += exact(samples, tones[i], kConversionMs, f.missingSamples) ? 1 : 0;
+        if (i >= 1 && i <= static_cast<std::size_t>(setup.calls)) {
+            toFirstSample.push_back(ms(recording.arrivalOf(tones[i].first) - calls[i - 1]));
+            returnToLastSample.push_back(ms(recording.arrivalOf(tones[i].last) - returns[i - 1]));
+        }
+    }
+    std::vector<double> gaps;
+    std::vector<double> pieceLengths;
+    for (std::size_t i = conversionTones; i < tones.size(); ++i) {
+        ++f.pieces;
+        f.exactPieces += exact(samples, tones[i], kLoopMs, f.missingSamples) ? 1 : 0;
+        pieceLengths.push_back(tones[i].milliseconds());
+        if (i > conversionTones) {
+            gaps.push_back(static_cast<double>(tones[i].first - tones[i - 1].last - 1) * 1000.0 /
+                           diapason::testing::kRate);
+        }
+    }
+    f.blocking = stats(blocking);
+    f.toFirstSample = stats(toFirstSample);
+    f.returnToLastSample = stats(returnToLastSample);
+    f.loopBlocking = stats(loopBlocking);
+    f.loopGap = stats(gaps);
+    f.pieceLength = stats(pieceLengths);
+    return f;
 }
 
 } // namespace
 
 int main()
 {
-    PrivateSoundServer server;
-    server.useInThisProcess();
-    std::string error;
-    MonitorRecording recording;
-    if (!server.start(&error) || !recording.start(server, &error)) {
-        std::fprintf(stderr, "bench/tone: %s\n", error.c_str());
-        return 1;
-    }
-
-    PulseToneOutput output;
-    const Clock::time_point opening = Clock::now();
-    output.play(440, kConversionMs);
-    const double firstCall = ms(Clock::now() - opening) - kConversionMs;
-    waitForTones(recording, 1);
-
-    std::vector<Clock::time_point> calls;
-    std::vector<Clock::time_point> returns;
-    std::vector<double> blocking;
-    for (int i = 0; i < kCalls; ++i) {
-        std::this_thread::sleep_for(kPause);
-        calls.push_back(Clock::now());
-        output.play(440, kConversionMs);
-        returns.push_back(Clock::now());
-        blocking.push_back(ms(returns.back() - calls.back()) - kConversionMs);
-    }
-    if (!waitForTones(recording, 1 + kCalls)) {
-        std::fprintf(stderr, "bench/tone: not every tone was recorded\n");
-        return 1;
-    }
-    std::vector<Segment> tones = tonesIn(recording);
-    if (tones.size() != 1 + kCalls) {
-        std::fprintf(stderr, "bench/tone: %zu tones recorded, %d played\n", tones.size(),
-                     1 + kCalls);
-        return 1;
-    }
-    std::vector<double> toFirstSample;
-    std::vector<double> returnToLastSample;
-    for (int i = 0; i < kCalls; ++i) {
-        const Segment tone = tones[static_cast<std::size_t>(i + 1)];
-        toFirstSample.push_back(
-            ms(recording.arrivalOf(tone.first) - calls[static_cast<std::size_t>(i)]));
-        returnToLastSample.push_back(
-            ms(recording.arrivalOf(tone.last) - returns[static_cast<std::size_t>(i)]));
-    }
-
-    std::vector<double> loopBlocking;
-    for (int i = 0; i < kPieces; ++i) {
-        if (i > 0) {
-            std::this_thread::sleep_for(kTick);
-        }
-        const Clock::time_point start = Clock::now();
-        output.play(440, kLoopMs);
-        loopBlocking.push_back(ms(Clock::now() - start) - kLoopMs);
-    }
-    if (!waitForTones(recording, 1 + kCalls + kPieces)) {
-        std::fprintf(stderr, "bench/tone: not every loop piece was recorded\n");
-        return 1;
-    }
-    tones = tonesIn(recording);
-    if (tones.size() != 1 + kCalls + kPieces) {
-        std::fprintf(stderr, "bench/tone: loop pieces ran together (%zu tones recorded)\n",
-                     tones.size());
-        return 1;
-    }
-    std::vector<double> gaps;
-    std::vector<double> pieceLengths;
-    for (std::size_t i = 1 + kCalls; i < tones.size(); ++i) {
-        pieceLengths.push_back(tones[i].milliseconds());
-        if (i > 1 + kCalls) {
-            gaps.push_back(static_cast<double>(tones[i].first - tones[i - 1].last - 1) * 1000.0 /
-                           diapason::testing::kRate);
-        }
-    }
-
-    const Stats block = stats(blocking);
-    const Stats first = stats(toFirstSample);
-    const Stats after = stats(returnToLastSample);
-    const Stats loopBlock = stats(loopBlocking);
-    const Stats gap = stats(gaps);
-    const Stats length = stats(pieceLengths);
-    const auto line = [](const std::string& what, Stats s) {
-        std::printf("  %-52s median %6.1f ms, max %6.1f ms\n", what.c_str(), s.median, s.max);
+    constexpr Setup setups[] = {
+        {"PulseAudio", SoundServerKind::PulseAudio, 0, 50, 11},
+        {"PipeWire", SoundServerKind::PipeWire, 0, 50, 11},
+        {"PipeWire q4096", SoundServerKind::PipeWire, 4096, 20, 6},
+        {"PipeWire q8192", SoundServerKind::PipeWire, 8192, 20, 6},
     };
-    const std::string calls200 =
-        std::to_string(kCalls) + " x " + std::to_string(kConversionMs) + " ms";
-    const std::string loop = std::to_string(kPieces) + " x " + std::to_string(kLoopMs) + " ms, " +
-                             std::to_string(kTick.count()) + " ms tick";
-    std::printf("tone output: PulseAudio, private server, null sink, 48 kHz mono\n");
-    std::printf("  %-52s        %6.1f ms\n",
-                "first call (opens the connection), blocking - duration", firstCall);
-    line(calls200 + ", blocking - duration", block);
-    line(calls200 + ", call -> first sample recorded", first);
-    line(calls200 + ", return -> last sample recorded", after);
-    line("loop " + loop + ", blocking - duration", loopBlock);
-    line("loop " + loop + ", gap between pieces", gap);
-    line("loop " + loop + ", piece length", length);
-    std::printf("  (recorded: as read from parec, 5 ms fragments, so its delivery included)\n");
-    const bool blockingOk = block.max <= 15.0 && loopBlock.max <= 15.0;
-    const bool gapOk = gap.median <= 15.0;
-    std::printf("goals: blocking within +15 ms of the duration: %s; loop gap median <= 15 ms: %s\n",
-                blockingOk ? "met" : "MISSED", gapOk ? "met" : "MISSED");
+    std::vector<Figures> all;
+    for (const Setup& setup : setups) {
+        const std::optional<Figures> figures = measure(setup);
+        if (!figures) {
+            return 1;
+        }
+        all.push_back(*figures);
+    }
+
+    std::printf("tone output: private servers, null sink, 48 kHz mono, %d Hz\n", kHz);
+    std::printf("  %-44s", "");
+    for (const Setup& setup : setups) {
+        std::printf(" | %-15s", setup.name);
+    }
+    std::printf("\n");
+    const auto row = [&](const char* what, auto cell) {
+        std::printf("  %-44s", what);
+        for (const Figures& f : all) {
+            std::printf(" | %-15s", cell(f).c_str());
+        }
+        std::printf("\n");
+    };
+    const auto number = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", v);
+        return std::string(text);
+    };
+    const auto pair = [&](Stats s) { return number(s.median) + " / " + number(s.max); };
+    row("graph quantum, frames", [](const Figures& f) {
+        return f.quantum == 0 ? std::string("-") : std::to_string(f.quantum);
+    });
+    row("first call, blocking - duration (ms)",
+        [&](const Figures& f) { return number(f.firstCall); });
+    row("200 ms calls, blocking - duration (med/max)",
+        [&](const Figures& f) { return pair(f.blocking); });
+    row("200 ms calls, call -> first sample (med/max)",
+        [&](const Figures& f) { return pair(f.toFirstSample); });
+    row("200 ms calls, return -> last sample (med/max)",
+        [&](const Figures& f) { return pair(f.returnToLastSample); });
+    row("after 7 s idle, blocking - duration (ms)",
+        [&](const Figures& f) { return number(f.afterIdleBlocking); });
+    row("loop pieces, blocking - duration (med/max)",
+        [&](const Figures& f) { return pair(f.loopBlocking); });
+    row("loop gap between pieces (med/max, ms)", [&](const Figures& f) { return pair(f.loopGap); });
+    row("loop piece length (med/max, ms)", [&](const Figures& f) { return pair(f.pieceLength); });
+    row("200 ms tones sample-exact", [](const Figures& f) {
+        return std::to_string(f.exactTones) + " of " + std::to_string(f.tones);
+    });
+    row("1000 ms pieces sample-exact", [](const Figures& f) {
+        return std::to_string(f.exactPieces) + " of " + std::to_string(f.pieces);
+    });
+    row("samples missing or wrong (> 2 LSB)",
+        [](const Figures& f) { return std::to_string(f.missingSamples); });
+    row("connections opened", [](const Figures& f) { return std::to_string(f.clients); });
+    std::printf("  (recorded: as read from parec, 5 ms fragments, so its delivery included;\n"
+                "   the first 200 ms tone and the one after idle count among the tones)\n");
+
+    bool whole = true;
+    for (const Figures& f : all) {
+        whole =
+            whole && f.missingSamples == 0 && f.exactTones == f.tones && f.exactPieces == f.pieces;
+    }
+    const Figures& pulse = all[0];
+    const Figures& pipewire = all[1];
+    const bool gapOk =
+        pulse.loopGap.median <= 5.0 &&
+        pipewire.loopGap.median <= pipewire.quantum * 1000.0 / diapason::testing::kRate;
+    std::printf("goals: every sample of every tone and piece: %s; loop gap median <= 5 ms on "
+                "PulseAudio and <= one quantum on PipeWire: %s\n",
+                whole ? "met" : "MISSED", gapOk ? "met" : "MISSED");
     return 0;
 }

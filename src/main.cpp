@@ -5,6 +5,7 @@
 
 #include "mainform.h"
 #include "programicon.h"
+#include "soundlogging.h"
 #include "tone_system.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     // Every window's icon unless it has its own: the message box's too.
     QApplication::setWindowIcon(diapason::programIcon());
 
+    diapason::installSoundLogging();
     const auto tone = diapason::makeSystemToneOutput();
     diapason::MainForm window(*tone);
     const QRect screen = window.screen()->availableGeometry();

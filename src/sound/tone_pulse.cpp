@@ -3,15 +3,14 @@
 
 #include "tone_pulse.h"
 
+#include "pulse_library.h"
+#include "sound_log.h"
 #include "tone_synth.h"
 
 #include <algorithm>
 #include <chrono>
-#include <pulse/context.h>
-#include <pulse/rtclock.h>
-#include <pulse/stream.h>
-#include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,10 +25,15 @@ using std::chrono::milliseconds;
 // is frozen or unreachable, and the tone goes silent.
 constexpr milliseconds kConnectBudget{150};
 
-// How long past a tone's end the drain may take before the server is taken for
-// frozen: inside the 250 ms a call may overrun, with room left to drop the
-// connection.
-constexpr milliseconds kDrainGrace{200};
+// How long past a tone's end the drain may take. A server that has not
+// finished by then is either frozen or alive with a sink that runs behind (a
+// large graph quantum, a Bluetooth or HDMI device): it is asked for the
+// stream's timing, and one that answers within kAnswerGrace keeps the rest of
+// the tone, which plays on after the call has returned. One that does not is
+// taken for frozen and the connection dropped, inside the 250 ms a call may
+// overrun.
+constexpr milliseconds kDrainGrace{170};
+constexpr milliseconds kAnswerGrace{50};
 
 // The whole tone is queued at once, so the target length does not bound what
 // we write: it sets how far ahead the sink renders, hence how soon the first
@@ -50,6 +54,16 @@ constexpr std::int64_t kPieceFrames = kToneSampleRate / 2;
 // last samples, not when they are heard, and a cork would cut them off. The
 // loop's pieces follow each other far quicker than this.
 constexpr std::chrono::seconds kIdleBeforeCork{2};
+constexpr auto kIdleBeforeCorkUs =
+    static_cast<pa_usec_t>(std::chrono::microseconds(kIdleBeforeCork).count());
+
+// Who the stream is, for the desktop's volume control. The role: a tone is a
+// note the user asked to hear, played at the music's volume; "event" would
+// class it with notification sounds, which desktops turn down or off.
+constexpr const char* kApplicationName = "Diapason";
+constexpr const char* kApplicationId = DIAPASON_APP_ID;
+constexpr const char* kStreamName = "Note";
+constexpr const char* kMediaRole = "music";
 
 std::uint32_t bytesFor(int ms)
 {
@@ -63,23 +77,33 @@ Clock::duration framesToDuration(std::int64_t frames)
         std::chrono::microseconds(frames * 1'000'000 / kToneSampleRate));
 }
 
-void signalLoop(pa_threaded_mainloop* loop) { pa_threaded_mainloop_signal(loop, 0); }
-
-void onContextState(pa_context* /*context*/, void* loop)
+// A property list, freed when it goes.
+class Properties
 {
-    signalLoop(static_cast<pa_threaded_mainloop*>(loop));
-}
+public:
+    explicit Properties(const PulseFunctions& pa) : m_pa(pa), m_list(pa.propertiesNew()) {}
+    ~Properties()
+    {
+        if (m_list != nullptr) {
+            m_pa.propertiesFree(m_list);
+        }
+    }
+    Properties(const Properties&) = delete;
+    Properties& operator=(const Properties&) = delete;
 
-void onStreamState(pa_stream* /*stream*/, void* loop)
-{
-    signalLoop(static_cast<pa_threaded_mainloop*>(loop));
-}
+    Properties& set(const char* key, const char* value)
+    {
+        if (m_list != nullptr) {
+            m_pa.propertiesSet(m_list, key, value);
+        }
+        return *this;
+    }
+    pa_proplist* get() const { return m_list; }
 
-void onTimer(pa_mainloop_api* /*api*/, pa_time_event* /*event*/, const struct timeval* /*tv*/,
-             void* loop)
-{
-    signalLoop(static_cast<pa_threaded_mainloop*>(loop));
-}
+private:
+    const PulseFunctions& m_pa;
+    pa_proplist* m_list;
+};
 
 } // namespace
 
@@ -91,12 +115,14 @@ void onTimer(pa_mainloop_api* /*api*/, pa_time_event* /*event*/, const struct ti
 class PulseToneOutput::Connection
 {
 public:
-    Connection() = default;
+    explicit Connection(Options options);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     void sound(std::int32_t frequencyHz, std::int32_t durationMs, Clock::time_point start);
+    // After a failure half-way through a tone: what it queued must not play.
+    void discard();
 
 private:
     class Lock;
@@ -105,19 +131,37 @@ private:
     bool ensureContext(Clock::time_point deadline);
     bool ensureStream(Clock::time_point deadline);
     bool playTone(std::int32_t frequencyHz, std::int32_t durationMs, Clock::time_point start);
+    bool finishTone(Clock::time_point giveUpAt, Clock::time_point answerBy);
+    bool answers(Clock::time_point deadline);
+    void forgetDrain();
     bool broken() const;
     template <class Done>
     bool waitFor(Done done, Clock::time_point deadline);
-    void drop();
+    void drop(const std::string& why);
+    void signal() const { m_pa->mainloopSignal(m_loop, 0); }
 
+    static void onContextState(pa_context* context, void* self);
+    static void onServerInfo(pa_context* context, const pa_server_info* info, void* self);
+    static void onStreamState(pa_stream* stream, void* self);
+    static void onTimer(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
+                        void* self);
     static void onDrained(pa_stream* stream, int success, void* self);
+    static void onTiming(pa_stream* stream, int success, void* self);
     static void onIdle(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
                        void* self);
 
+    const Options m_options;
+    const PulseFunctions* m_pa = nullptr;
+    bool m_libraryMissing = false;
+    bool m_serverMissing = false;
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
     enum class Drain { Pending, Done, Failed } m_drain = Drain::Pending;
+    // The drain out on the server, for the tone being played or for one that
+    // had not finished playing when its call returned.
+    pa_operation* m_lateDrain = nullptr;
+    bool m_answered = false;
     pa_time_event* m_idleTimer = nullptr;
     bool m_corked = false;
     std::vector<std::int16_t> m_piece;
@@ -126,14 +170,20 @@ private:
 class PulseToneOutput::Connection::Lock
 {
 public:
-    explicit Lock(pa_threaded_mainloop* loop) : m_loop(loop) { pa_threaded_mainloop_lock(m_loop); }
-    ~Lock() { pa_threaded_mainloop_unlock(m_loop); }
+    Lock(const PulseFunctions& pa, pa_threaded_mainloop* loop) : m_pa(pa), m_loop(loop)
+    {
+        m_pa.mainloopLock(m_loop);
+    }
+    ~Lock() { m_pa.mainloopUnlock(m_loop); }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
 private:
+    const PulseFunctions& m_pa;
     pa_threaded_mainloop* m_loop;
 };
+
+PulseToneOutput::Connection::Connection(Options options) : m_options(std::move(options)) {}
 
 PulseToneOutput::Connection::~Connection()
 {
@@ -141,11 +191,11 @@ PulseToneOutput::Connection::~Connection()
         return;
     }
     {
-        const Lock lock(m_loop);
-        drop();
+        const Lock lock(*m_pa, m_loop);
+        drop({});
     }
-    pa_threaded_mainloop_stop(m_loop);
-    pa_threaded_mainloop_free(m_loop);
+    m_pa->mainloopStop(m_loop);
+    m_pa->mainloopFree(m_loop);
 }
 
 void PulseToneOutput::Connection::sound(std::int32_t frequencyHz, std::int32_t durationMs,
@@ -154,25 +204,62 @@ void PulseToneOutput::Connection::sound(std::int32_t frequencyHz, std::int32_t d
     if (!ensureLoop()) {
         return;
     }
-    const Lock lock(m_loop);
+    const Lock lock(*m_pa, m_loop);
     const Clock::time_point connectBy = start + kConnectBudget;
-    if (!ensureContext(connectBy) || !ensureStream(connectBy) ||
-        !playTone(frequencyHz, durationMs, start)) {
-        drop();
+    if (!ensureContext(connectBy)) {
+        drop({});
+        return;
     }
+    if (!ensureStream(connectBy)) {
+        drop("the stream did not become ready within " + std::to_string(kConnectBudget.count()) +
+             " ms");
+        return;
+    }
+    if (!playTone(frequencyHz, durationMs, start)) {
+        drop(broken() ? std::string("the server closed it: ") +
+                            m_pa->errorText(m_pa->contextError(m_context))
+                      : "the server did not answer within the tone's time + " +
+                            std::to_string((kDrainGrace + kAnswerGrace).count()) + " ms");
+    }
+}
+
+void PulseToneOutput::Connection::discard()
+{
+    if (m_loop == nullptr) {
+        return;
+    }
+    const Lock lock(*m_pa, m_loop);
+    // Disconnected, the stream's queue goes with it; the next tone connects
+    // afresh.
+    drop("a tone failed half-way, what it had queued is dropped");
 }
 
 bool PulseToneOutput::Connection::ensureLoop()
 {
+    if (m_pa == nullptr) {
+        std::string whyNot;
+        m_pa = loadPulseFunctions(m_options.library, &whyNot);
+        if (m_pa == nullptr) {
+            if (!m_libraryMissing) {
+                soundLog("libpulse missing, tones are silent: " + whyNot);
+                m_libraryMissing = true;
+            }
+            return false;
+        }
+        if (m_libraryMissing) {
+            soundLog("libpulse found: " + m_options.library);
+            m_libraryMissing = false;
+        }
+    }
     if (m_loop != nullptr) {
         return true;
     }
-    m_loop = pa_threaded_mainloop_new();
+    m_loop = m_pa->mainloopNew();
     if (m_loop == nullptr) {
         return false;
     }
-    if (pa_threaded_mainloop_start(m_loop) < 0) {
-        pa_threaded_mainloop_free(m_loop);
+    if (m_pa->mainloopStart(m_loop) < 0) {
+        m_pa->mainloopFree(m_loop);
         m_loop = nullptr;
         return false;
     }
@@ -181,31 +268,51 @@ bool PulseToneOutput::Connection::ensureLoop()
 
 bool PulseToneOutput::Connection::ensureContext(Clock::time_point deadline)
 {
-    if (m_context != nullptr && pa_context_get_state(m_context) == PA_CONTEXT_READY) {
+    if (m_context != nullptr && m_pa->contextState(m_context) == PA_CONTEXT_READY) {
         return true;
     }
-    drop();
-    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Diapason");
+    drop({});
+    Properties application(*m_pa);
+    application.set(PA_PROP_APPLICATION_NAME, kApplicationName)
+        .set(PA_PROP_APPLICATION_ID, kApplicationId)
+        .set(PA_PROP_APPLICATION_ICON_NAME, kApplicationId);
+    m_context = m_pa->contextNew(m_pa->mainloopApi(m_loop), kApplicationName, application.get());
     if (m_context == nullptr) {
         return false;
     }
-    pa_context_set_state_callback(m_context, &onContextState, m_loop);
+    m_pa->contextOnState(m_context, &Connection::onContextState, this);
     // No autospawn: a machine without a server gets silence, not a daemon.
-    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    if (m_pa->contextConnect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+        waitFor(
+            [this] {
+                const pa_context_state_t state = m_pa->contextState(m_context);
+                return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+            },
+            deadline);
+    }
+    const pa_context_state_t state = m_pa->contextState(m_context);
+    if (state != PA_CONTEXT_READY) {
+        if (!m_serverMissing) {
+            soundLog(PA_CONTEXT_IS_GOOD(state)
+                         ? "no server answered within " + std::to_string(kConnectBudget.count()) +
+                               " ms, tones are silent"
+                         : std::string("no server, tones are silent: ") +
+                               m_pa->errorText(m_pa->contextError(m_context)));
+            m_serverMissing = true;
+        }
         return false;
     }
-    waitFor(
-        [this] {
-            const pa_context_state_t state = pa_context_get_state(m_context);
-            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-        },
-        deadline);
-    return pa_context_get_state(m_context) == PA_CONTEXT_READY;
+    m_serverMissing = false;
+    // Logged when the answer comes; not waited for.
+    if (pa_operation* info = m_pa->contextServerInfo(m_context, &Connection::onServerInfo, this)) {
+        m_pa->operationUnref(info);
+    }
+    return true;
 }
 
 bool PulseToneOutput::Connection::ensureStream(Clock::time_point deadline)
 {
-    if (m_stream != nullptr && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+    if (m_stream != nullptr && m_pa->streamState(m_stream) == PA_STREAM_READY) {
         return true;
     }
     if (m_stream != nullptr) {
@@ -214,44 +321,83 @@ bool PulseToneOutput::Connection::ensureStream(Clock::time_point deadline)
     const pa_sample_spec sampleFormat{.format = PA_SAMPLE_S16LE,
                                       .rate = static_cast<std::uint32_t>(kToneSampleRate),
                                       .channels = 1};
-    m_stream = pa_stream_new(m_context, "Tone", &sampleFormat, nullptr);
+    Properties stream(*m_pa);
+    stream.set(PA_PROP_MEDIA_NAME, kStreamName)
+        .set(PA_PROP_MEDIA_ROLE, kMediaRole)
+        .set(PA_PROP_APPLICATION_ICON_NAME, kApplicationId);
+    m_stream = m_pa->streamNew(m_context, kStreamName, &sampleFormat, nullptr, stream.get());
     if (m_stream == nullptr) {
         return false;
     }
-    pa_stream_set_state_callback(m_stream, &onStreamState, m_loop);
+    m_pa->streamOnState(m_stream, &Connection::onStreamState, this);
     const pa_buffer_attr attributes{.maxlength = static_cast<std::uint32_t>(-1),
                                     .tlength = bytesFor(kTargetLengthMs),
                                     .prebuf = bytesFor(kPrebufferMs),
                                     .minreq = static_cast<std::uint32_t>(-1),
                                     .fragsize = static_cast<std::uint32_t>(-1)};
-    if (pa_stream_connect_playback(m_stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY,
-                                   nullptr, nullptr) < 0) {
+    if (m_pa->streamConnect(m_stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr,
+                            nullptr) < 0) {
         return false;
     }
     waitFor(
         [this] {
-            const pa_stream_state_t state = pa_stream_get_state(m_stream);
+            const pa_stream_state_t state = m_pa->streamState(m_stream);
             return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state) || broken();
         },
         deadline);
-    return pa_stream_get_state(m_stream) == PA_STREAM_READY && !broken();
+    if (m_pa->streamState(m_stream) != PA_STREAM_READY || broken()) {
+        return false;
+    }
+    if (const pa_buffer_attr* granted = m_pa->streamBufferAttributes(m_stream)) {
+        soundLog("stream ready: s16le 1ch " + std::to_string(kToneSampleRate) +
+                 " Hz, buffer granted: tlength " + std::to_string(granted->tlength) + " prebuf " +
+                 std::to_string(granted->prebuf) + " minreq " + std::to_string(granted->minreq) +
+                 " maxlength " + std::to_string(granted->maxlength) + " bytes");
+    }
+    return true;
 }
 
 bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_t durationMs,
                                            Clock::time_point start)
 {
     const Clock::time_point giveUpAt = start + milliseconds(durationMs) + kDrainGrace;
+    const Clock::time_point answerBy = giveUpAt + kAnswerGrace;
     if (m_idleTimer != nullptr) {
-        pa_context_rttime_restart(m_context, m_idleTimer, PA_USEC_INVALID);
+        m_pa->timerRestart(m_context, m_idleTimer, PA_USEC_INVALID);
     }
     if (m_corked) {
-        pa_operation* uncork = pa_stream_cork(m_stream, 0, nullptr, nullptr);
+        pa_operation* uncork = m_pa->streamCork(m_stream, 0, nullptr, nullptr);
         if (uncork == nullptr) {
             return false;
         }
         // Needs no waiting for: the server takes the uncork before the samples.
-        pa_operation_unref(uncork);
+        m_pa->operationUnref(uncork);
         m_corked = false;
+        soundLog("uncorked");
+    }
+    // Where the tone goes. After a drain the stream is in underrun, and a
+    // server may have moved its read index past the end of what we wrote (the
+    // fill level goes negative): PipeWire's does, by what its last graph cycle
+    // asked for beyond the tone, PulseAudio's stops at the write index. Written
+    // at the write index, the next tone's first samples would lie behind the
+    // read index and never play; written at the read index, it starts whole on
+    // both. While the last tone's drain is still out, its samples may still be
+    // queued: the server says how many, and the tone goes after them. Its read
+    // index only moves on from what it said, so the tone lands neither on
+    // queued samples nor behind the read index.
+    const bool lastStillOut = m_lateDrain != nullptr && m_drain == Drain::Pending;
+    std::int64_t queuedBytes = 0;
+    if (lastStillOut) {
+        if (!answers(start + kConnectBudget)) {
+            return false;
+        }
+        const pa_timing_info* timing = m_pa->streamTiming(m_stream);
+        if (timing != nullptr && timing->write_index_corrupt == 0 &&
+            timing->read_index_corrupt == 0) {
+            queuedBytes = std::max<std::int64_t>(0, timing->write_index - timing->read_index);
+        }
+    } else {
+        forgetDrain();
     }
     const std::int64_t total = toneFrameCount(durationMs);
     const Clock::time_point firstWrite = Clock::now();
@@ -265,66 +411,91 @@ bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_
         }
         const std::int64_t count = std::min(kPieceFrames, total - written);
         m_piece.resize(static_cast<std::size_t>(count));
-        synthesizeToneFrames(frequencyHz, total, written, m_piece);
-        if (pa_stream_write(m_stream, m_piece.data(), m_piece.size() * sizeof(std::int16_t),
-                            nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+        if (m_options.synthesis) {
+            m_options.synthesis(frequencyHz, total, written, m_piece);
+        } else {
+            synthesizeToneFrames(frequencyHz, total, written, m_piece);
+        }
+        const bool first = written == 0;
+        if (m_pa->streamWrite(m_stream, m_piece.data(), m_piece.size() * sizeof(std::int16_t),
+                              nullptr, first ? queuedBytes : 0,
+                              first ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE) < 0) {
             return false;
         }
         written += count;
     }
+    return finishTone(giveUpAt, answerBy);
+}
 
-    m_drain = Drain::Pending;
-    pa_operation* drain = pa_stream_drain(m_stream, &Connection::onDrained, this);
-    if (drain == nullptr) {
-        return false;
+// Waits for the tone to drain. One drain at a time: a server may answer a
+// second one when the first is done, before its own samples have played. So
+// the last tone's drain, when it is still out, is waited for first.
+bool PulseToneOutput::Connection::finishTone(Clock::time_point giveUpAt, Clock::time_point answerBy)
+{
+    for (bool ours = false; !ours;) {
+        if (m_lateDrain == nullptr) {
+            m_drain = Drain::Pending;
+            m_lateDrain = m_pa->streamDrain(m_stream, &Connection::onDrained, this);
+            if (m_lateDrain == nullptr) {
+                return false;
+            }
+            ours = true;
+        }
+        waitFor([this] { return m_drain != Drain::Pending || broken(); }, giveUpAt);
+        if (m_drain == Drain::Pending) {
+            // Alive, and behind: the rest plays on after the call, and the
+            // drain stays out. Frozen or gone: the connection is dropped.
+            if (broken() || !answers(answerBy)) {
+                return false;
+            }
+            soundLog("drain past its deadline; the server answers, the tone plays on");
+            break;
+        }
+        forgetDrain();
+        if (m_drain == Drain::Failed || broken()) {
+            return false;
+        }
     }
-    waitFor([this] { return m_drain != Drain::Pending || broken(); }, giveUpAt);
-    if (m_drain == Drain::Pending) {
-        // Its callback must not outlive this call.
-        pa_operation_cancel(drain);
-    }
-    pa_operation_unref(drain);
-    if (m_drain != Drain::Done || broken()) {
-        return false;
-    }
-    const pa_usec_t idleAt =
-        pa_rtclock_now() +
-        static_cast<pa_usec_t>(std::chrono::microseconds(kIdleBeforeCork).count());
+    const pa_usec_t idleAt = m_pa->clockNow() + kIdleBeforeCorkUs;
     if (m_idleTimer == nullptr) {
-        m_idleTimer = pa_context_rttime_new(m_context, idleAt, &Connection::onIdle, this);
+        m_idleTimer = m_pa->timerNew(m_context, idleAt, &Connection::onIdle, this);
     } else {
-        pa_context_rttime_restart(m_context, m_idleTimer, idleAt);
+        m_pa->timerRestart(m_context, m_idleTimer, idleAt);
     }
     return true;
 }
 
-void PulseToneOutput::Connection::onDrained(pa_stream* /*stream*/, int success, void* self)
+// Whether the server answers a request for the stream's timing by the
+// deadline: a frozen one does not, one whose sink merely runs behind does.
+bool PulseToneOutput::Connection::answers(Clock::time_point deadline)
 {
-    auto* connection = static_cast<Connection*>(self);
-    connection->m_drain = success != 0 ? Drain::Done : Drain::Failed;
-    signalLoop(connection->m_loop);
+    m_answered = false;
+    pa_operation* timing = m_pa->streamUpdateTiming(m_stream, &Connection::onTiming, this);
+    if (timing == nullptr) {
+        return false;
+    }
+    waitFor([this] { return m_answered || broken(); }, deadline);
+    if (!m_answered) {
+        m_pa->operationCancel(timing);
+    }
+    m_pa->operationUnref(timing);
+    return m_answered && !broken();
 }
 
-// On the mainloop thread, which holds the lock while it runs this.
-void PulseToneOutput::Connection::onIdle(pa_mainloop_api* /*api*/, pa_time_event* /*event*/,
-                                         const struct timeval* /*tv*/, void* self)
+void PulseToneOutput::Connection::forgetDrain()
 {
-    auto* connection = static_cast<Connection*>(self);
-    if (connection->m_corked || connection->m_stream == nullptr ||
-        pa_stream_get_state(connection->m_stream) != PA_STREAM_READY) {
-        return;
-    }
-    pa_operation* cork = pa_stream_cork(connection->m_stream, 1, nullptr, nullptr);
-    if (cork != nullptr) {
-        pa_operation_unref(cork);
-        connection->m_corked = true;
+    if (m_lateDrain != nullptr) {
+        // Its callback must not come once the stream has gone.
+        m_pa->operationCancel(m_lateDrain);
+        m_pa->operationUnref(m_lateDrain);
+        m_lateDrain = nullptr;
     }
 }
 
 bool PulseToneOutput::Connection::broken() const
 {
-    return !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)) ||
-           (m_stream != nullptr && !PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)));
+    return !PA_CONTEXT_IS_GOOD(m_pa->contextState(m_context)) ||
+           (m_stream != nullptr && !PA_STREAM_IS_GOOD(m_pa->streamState(m_stream)));
 }
 
 // Waits, the lock held, until done() holds or the deadline passes. The
@@ -344,48 +515,122 @@ bool PulseToneOutput::Connection::waitFor(Done done, Clock::time_point deadline)
             break;
         }
         const auto left = std::chrono::ceil<std::chrono::microseconds>(deadline - now);
-        const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(left.count());
+        const pa_usec_t at = m_pa->clockNow() + static_cast<pa_usec_t>(left.count());
         if (timer == nullptr) {
-            timer = pa_context_rttime_new(m_context, at, &onTimer, m_loop);
+            timer = m_pa->timerNew(m_context, at, &Connection::onTimer, this);
             if (timer == nullptr) {
                 break; // without a timer the wait would have no bound
             }
         } else {
-            pa_context_rttime_restart(m_context, timer, at);
+            m_pa->timerRestart(m_context, timer, at);
         }
-        pa_threaded_mainloop_wait(m_loop);
+        m_pa->mainloopWait(m_loop);
     }
     if (timer != nullptr) {
-        pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+        pa_mainloop_api* api = m_pa->mainloopApi(m_loop);
         api->time_free(timer);
     }
     return result;
 }
 
-void PulseToneOutput::Connection::drop()
+// `why` empty: nothing worth a line (a connection that never came up, the
+// program's end).
+void PulseToneOutput::Connection::drop(const std::string& why)
 {
+    if (!why.empty() && m_context != nullptr) {
+        soundLog("connection lost: " + why);
+    }
+    forgetDrain();
     if (m_idleTimer != nullptr) {
-        pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+        pa_mainloop_api* api = m_pa->mainloopApi(m_loop);
         api->time_free(m_idleTimer);
         m_idleTimer = nullptr;
     }
     m_corked = false;
     if (m_stream != nullptr) {
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        m_pa->streamOnState(m_stream, nullptr, nullptr);
         // Fails for a stream that never connected; dropped either way.
-        pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
+        m_pa->streamDisconnect(m_stream);
+        m_pa->streamUnref(m_stream);
         m_stream = nullptr;
     }
     if (m_context != nullptr) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
+        m_pa->contextOnState(m_context, nullptr, nullptr);
+        m_pa->contextDisconnect(m_context);
+        m_pa->contextUnref(m_context);
         m_context = nullptr;
     }
 }
 
-PulseToneOutput::PulseToneOutput() : m_connection(std::make_unique<Connection>()) {}
+void PulseToneOutput::Connection::onContextState(pa_context* /*context*/, void* self)
+{
+    static_cast<Connection*>(self)->signal();
+}
+
+void PulseToneOutput::Connection::onServerInfo(pa_context* /*context*/, const pa_server_info* info,
+                                               void* /*self*/)
+{
+    if (info != nullptr) {
+        soundLog(std::string("connected to ") + (info->server_name ? info->server_name : "?") +
+                 " " + (info->server_version ? info->server_version : "?"));
+    }
+}
+
+void PulseToneOutput::Connection::onStreamState(pa_stream* /*stream*/, void* self)
+{
+    static_cast<Connection*>(self)->signal();
+}
+
+void PulseToneOutput::Connection::onTimer(pa_mainloop_api* /*api*/, pa_time_event* /*event*/,
+                                          const struct timeval* /*tv*/, void* self)
+{
+    static_cast<Connection*>(self)->signal();
+}
+
+void PulseToneOutput::Connection::onDrained(pa_stream* /*stream*/, int success, void* self)
+{
+    auto* connection = static_cast<Connection*>(self);
+    connection->m_drain = success != 0 ? Drain::Done : Drain::Failed;
+    connection->signal();
+}
+
+void PulseToneOutput::Connection::onTiming(pa_stream* /*stream*/, int success, void* self)
+{
+    auto* connection = static_cast<Connection*>(self);
+    connection->m_answered = success != 0;
+    connection->signal();
+}
+
+// On the mainloop thread, which holds the lock while it runs this.
+void PulseToneOutput::Connection::onIdle(pa_mainloop_api* /*api*/, pa_time_event* /*event*/,
+                                         const struct timeval* /*tv*/, void* self)
+{
+    auto* connection = static_cast<Connection*>(self);
+    const PulseFunctions& pa = *connection->m_pa;
+    if (connection->m_corked || connection->m_stream == nullptr ||
+        pa.streamState(connection->m_stream) != PA_STREAM_READY) {
+        return;
+    }
+    if (connection->m_lateDrain != nullptr && connection->m_drain == Drain::Pending) {
+        // The last tone still plays: a cork would cut it.
+        pa.timerRestart(connection->m_context, connection->m_idleTimer,
+                        pa.clockNow() + kIdleBeforeCorkUs);
+        return;
+    }
+    pa_operation* cork = pa.streamCork(connection->m_stream, 1, nullptr, nullptr);
+    if (cork != nullptr) {
+        pa.operationUnref(cork);
+        connection->m_corked = true;
+        soundLog("corked after " + std::to_string(kIdleBeforeCork.count()) + " s without a tone");
+    }
+}
+
+PulseToneOutput::PulseToneOutput() : PulseToneOutput(Options{}) {}
+
+PulseToneOutput::PulseToneOutput(Options options)
+    : m_connection(std::make_unique<Connection>(std::move(options)))
+{
+}
 
 PulseToneOutput::~PulseToneOutput() = default;
 
@@ -398,7 +643,9 @@ void PulseToneOutput::play(std::int32_t frequencyHz, std::int32_t durationMs)
     try {
         m_connection->sound(frequencyHz, durationMs, start);
     } catch (...) {
-        // Sound never stops the program; the tone is silence instead.
+        // Sound never stops the program; the tone is silence instead, and
+        // what part of it was queued goes too.
+        m_connection->discard();
     }
     // Silence keeps the tone's time when the server failed it, and the drain
     // may end a few milliseconds before the last sample is rendered.

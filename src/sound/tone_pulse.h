@@ -5,19 +5,38 @@
 
 #include "services.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
+#include <string>
 
 namespace diapason {
 
 // Sounds tones on the user's PulseAudio server, or on PipeWire's, which speaks
-// the same protocol. The connection is opened at the first tone and kept; while
-// no server answers, or when it dies or freezes, a tone is silence of the same
-// length and a fresh connection is tried at the next one. However the server
-// behaves, a call returns within its duration + 250 ms.
+// the same protocol. libpulse is opened and the connection made at the first
+// tone, and kept; while the library is missing or no server answers, or when
+// the server dies or freezes, a tone is silence of the same length and both
+// are tried again at the next one. However the server behaves, a call returns
+// within its duration + 250 ms; a server that answers but plays late keeps
+// the end of a tone, which plays on after the call.
 class PulseToneOutput final : public ToneOutput
 {
 public:
+    // Frames [first, first + out.size()) of a tone of `total` frames.
+    using Synthesis = std::function<void(std::int32_t frequencyHz, std::int64_t total,
+                                         std::int64_t first, std::span<std::int16_t> out)>;
+
+    struct Options
+    {
+        // The name dlopen is given.
+        std::string library = "libpulse.so.0";
+        // The samples: synthesizeToneFrames unless a test has its own.
+        Synthesis synthesis;
+    };
+
     PulseToneOutput();
+    explicit PulseToneOutput(Options options);
     ~PulseToneOutput() override;
     PulseToneOutput(const PulseToneOutput&) = delete;
     PulseToneOutput& operator=(const PulseToneOutput&) = delete;

@@ -3,6 +3,7 @@
 
 #include "tone_analysis.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace diapason::testing {
@@ -31,6 +32,64 @@ bool endsWithFinishedSound(std::span<const std::int16_t> samples, int count,
     const std::vector<Segment> segments = soundingSegments(samples);
     return static_cast<int>(segments.size()) >= count &&
            static_cast<std::int64_t>(samples.size()) - 1 - segments.back().last >= quietFrames;
+}
+
+ToneMatch matchTone(std::span<const std::int16_t> recording, std::span<const std::int16_t> expected,
+                    std::int64_t around, std::int64_t notBefore, int tolerance)
+{
+    const auto recorded = [&](std::int64_t frame) -> int {
+        return frame >= 0 && frame < static_cast<std::int64_t>(recording.size())
+                   ? recording[static_cast<std::size_t>(frame)]
+                   : 0;
+    };
+    const auto count = static_cast<std::int64_t>(expected.size());
+    // A tone whose start was cut sounds first some milliseconds into itself:
+    // search up to 50 ms before the first frame heard.
+    constexpr std::int64_t kSearch = kRate / 20;
+    ToneMatch best{around, count + 1, -1, 0};
+    for (std::int64_t offset = std::max(notBefore, around - kSearch);
+         offset <= around + kRate / 1000; ++offset) {
+        std::int64_t mismatches = 0;
+        for (std::int64_t i = 0; i < count && mismatches < best.mismatches; ++i) {
+            if (std::abs(recorded(offset + i) - expected[static_cast<std::size_t>(i)]) >
+                tolerance) {
+                ++mismatches;
+            }
+        }
+        if (mismatches < best.mismatches) {
+            best = {offset, mismatches, -1, 0};
+        }
+    }
+    for (std::int64_t i = 0; i < count; ++i) {
+        const int error =
+            std::abs(recorded(best.offset + i) - expected[static_cast<std::size_t>(i)]);
+        best.worstError = std::max(best.worstError, error);
+        if (error > tolerance && best.firstMismatch < 0) {
+            best.firstMismatch = i;
+        }
+    }
+    return best;
+}
+
+std::vector<ToneMatch> matchTones(std::span<const std::int16_t> recording,
+                                  const std::vector<std::vector<std::int16_t>>& expected,
+                                  int tolerance)
+{
+    std::vector<ToneMatch> matches;
+    std::int64_t cursor = 0;
+    const auto size = static_cast<std::int64_t>(recording.size());
+    for (const std::vector<std::int16_t>& tone : expected) {
+        std::int64_t first = cursor;
+        while (first < size && recording[static_cast<std::size_t>(first)] == 0) {
+            ++first;
+        }
+        if (first == size) {
+            return {};
+        }
+        matches.push_back(matchTone(recording, tone, first, cursor, tolerance));
+        cursor = matches.back().offset + static_cast<std::int64_t>(tone.size());
+    }
+    return matches;
 }
 
 double zeroCrossingFrequency(std::span<const std::int16_t> samples, int sampleRate)

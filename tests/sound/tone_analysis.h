@@ -51,6 +51,30 @@ std::vector<Segment> soundingSegments(std::span<const std::int16_t> samples, int
 bool endsWithFinishedSound(std::span<const std::int16_t> samples, int count,
                            std::int64_t quietFrames = 960);
 
+// A recorded tone set against the samples it was made from.
+struct ToneMatch
+{
+    std::int64_t offset; // recording frame of the expected tone's frame 0
+    std::int64_t
+        mismatches; // expected frames whose recorded value is off by more than the tolerance
+    std::int64_t firstMismatch; // expected frame, -1 when none
+    int worstError;             // largest difference, in LSB
+};
+
+// Aligns `expected` on the recording near `around` (a recording frame where
+// the tone sounds, e.g. its segment's first frame), not before `notBefore`, so
+// that as many samples as possible agree, then counts the ones that do not,
+// first to last.
+ToneMatch matchTone(std::span<const std::int16_t> recording, std::span<const std::int16_t> expected,
+                    std::int64_t around, std::int64_t notBefore = 0, int tolerance = 2);
+
+// The tones of `expected`, one after the other, each looked for from where the
+// one before ended: tones that follow each other without a gap are told apart
+// by their lengths. Empty when fewer tones sound than are expected.
+std::vector<ToneMatch> matchTones(std::span<const std::int16_t> recording,
+                                  const std::vector<std::vector<std::int16_t>>& expected,
+                                  int tolerance = 2);
+
 // Frequency from the rising zero crossings, each placed by linear interpolation
 // between the samples either side of zero.
 double zeroCrossingFrequency(std::span<const std::int16_t> samples, int sampleRate = kRate);

@@ -1,16 +1,28 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "sound_log.h"
 #include "tone_analysis.h"
 #include "tone_pulse.h"
 #include "tone_sound_server.h"
+#include "tone_synth.h"
 #include "tone_system.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <ostream>
 #include <signal.h>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace diapason {
 namespace {
@@ -23,6 +35,8 @@ using testing::MonitorRecording;
 using testing::PrivateSoundServer;
 using testing::Segment;
 using testing::soundingSegments;
+using testing::SoundServerKind;
+using testing::ToneMatch;
 using testing::UnsoundableRequest;
 using testing::zeroCrossingFrequency;
 
@@ -46,14 +60,76 @@ std::span<const std::int16_t> framesOf(const std::vector<std::int16_t>& samples,
                                       static_cast<std::size_t>(s.frames()));
 }
 
-// A real server with its monitor recorded, started afresh for each test.
-class PulseToneTest : public ::testing::Test
+// A real server with its monitor recorded, started afresh for each test:
+// PulseAudio, or PipeWire's Pulse server.
+struct ServerSetup
+{
+    SoundServerKind kind;
+    int forcedQuantum; // frames, 0 for the server's own
+};
+
+void PrintTo(const ServerSetup& setup, std::ostream* out)
+{
+    *out << testing::soundServerName(setup.kind);
+    if (setup.forcedQuantum != 0) {
+        *out << ", quantum " << setup.forcedQuantum;
+    }
+}
+
+class PulseToneTest : public ::testing::TestWithParam<ServerSetup>
 {
 protected:
+    PulseToneTest() : m_server(GetParam().kind) {}
+
     void SetUp() override
     {
         m_server.useInThisProcess();
         startServer();
+        if (GetParam().forcedQuantum != 0) {
+            std::string error;
+            ASSERT_TRUE(m_server.forceQuantum(GetParam().forcedQuantum, &error)) << error;
+        }
+    }
+
+    // The server's clients that are this program's connections.
+    std::vector<std::string> ourClients() const
+    {
+        std::vector<std::string> clients;
+        std::stringstream listing(m_server.pactl({"list", "clients"}));
+        std::string line;
+        std::string client;
+        while (std::getline(listing, line)) {
+            if (line.rfind("Client #", 0) == 0) {
+                client = line;
+            } else if (line.find("application.name = \"Diapason\"") != std::string::npos) {
+                clients.push_back(client);
+            }
+        }
+        return clients;
+    }
+
+    // Waits until the recording holds the tones, one after the other, and
+    // says for each whether it is its samples to the last.
+    void expectSampleExact(const std::vector<std::vector<std::int16_t>>& expected,
+                           const std::vector<std::string>& tags)
+    {
+        heardTones(1);
+        std::vector<ToneMatch> matches;
+        m_recording.waitFor(
+            [&](std::span<const std::int16_t> s) {
+                matches = testing::matchTones(s, expected);
+                return !matches.empty() &&
+                       matches.back().offset + static_cast<std::int64_t>(expected.back().size()) +
+                               960 <=
+                           static_cast<std::int64_t>(s.size());
+            },
+            kHeardWithin);
+        ASSERT_EQ(matches.size(), expected.size()) << "fewer tones heard than played";
+        for (std::size_t i = 0; i < matches.size(); ++i) {
+            SCOPED_TRACE(tags[i]);
+            EXPECT_EQ(matches[i].mismatches, 0) << "from frame " << matches[i].firstMismatch
+                                                << ", off by up to " << matches[i].worstError;
+        }
     }
 
     void startServer()
@@ -105,7 +181,7 @@ protected:
     std::vector<std::int16_t> m_samples;
 };
 
-TEST_F(PulseToneTest, SoundsTheRequestedPitchForTheRequestedTimeAndReturnsAfterIt)
+TEST_P(PulseToneTest, SoundsTheRequestedPitchForTheRequestedTimeAndReturnsAfterIt)
 {
     PulseToneOutput output;
     const Clock::duration first = timed(output, 440, 200);
@@ -123,7 +199,7 @@ TEST_F(PulseToneTest, SoundsTheRequestedPitchForTheRequestedTimeAndReturnsAfterI
     expectTone(tones[1], 880, 200);
 }
 
-TEST_F(PulseToneTest, AfterAPauseTheStreamRestsCorkedAndTheNextToneIsHeardWhole)
+TEST_P(PulseToneTest, AfterAPauseTheStreamRestsCorkedAndTheNextToneIsHeardWhole)
 {
     PulseToneOutput output;
     output.play(440, 200);
@@ -143,7 +219,7 @@ TEST_F(PulseToneTest, AfterAPauseTheStreamRestsCorkedAndTheNextToneIsHeardWhole)
     expectTone(tones[1], 880, 200);
 }
 
-TEST_F(PulseToneTest, ALongToneIsOneUnbrokenTone)
+TEST_P(PulseToneTest, ALongToneIsOneUnbrokenTone)
 {
     // Longer than what is queued in one go, so it is written in pieces.
     PulseToneOutput output;
@@ -155,7 +231,7 @@ TEST_F(PulseToneTest, ALongToneIsOneUnbrokenTone)
     expectTone(tones[0], 440, 3000);
 }
 
-TEST_F(PulseToneTest, WhatItCannotSoundReturnsAtOnceInSilence)
+TEST_P(PulseToneTest, WhatItCannotSoundReturnsAtOnceInSilence)
 {
     PulseToneOutput output;
     for (const UnsoundableRequest& c : kUnsoundable) {
@@ -169,7 +245,7 @@ TEST_F(PulseToneTest, WhatItCannotSoundReturnsAtOnceInSilence)
     expectTone(tones[0], 880, 100);
 }
 
-TEST_F(PulseToneTest, WithoutAServerATonesIsSilenceOfItsLengthAndAServerThatAppearsIsUsed)
+TEST_P(PulseToneTest, WithoutAServerAToneIsSilenceOfItsLengthAndAServerThatAppearsIsUsed)
 {
     m_recording.stop();
     m_server.kill();
@@ -187,7 +263,7 @@ TEST_F(PulseToneTest, WithoutAServerATonesIsSilenceOfItsLengthAndAServerThatAppe
     expectTone(tones[0], 880, 200);
 }
 
-TEST_F(PulseToneTest, AServerFrozenInTheMiddleOfAToneCostsNoMoreThanTheOverrun)
+TEST_P(PulseToneTest, AServerFrozenInTheMiddleOfAToneCostsNoMoreThanTheOverrun)
 {
     auto output = std::make_unique<PulseToneOutput>();
     std::thread freezer = signalWhenSounding(SIGSTOP);
@@ -214,7 +290,7 @@ TEST_F(PulseToneTest, AServerFrozenInTheMiddleOfAToneCostsNoMoreThanTheOverrun)
     expectTone(tones.back(), 880, 200);
 }
 
-TEST_F(PulseToneTest, AfterTheServerIsKilledAndStartedAgainTheNextToneIsHeard)
+TEST_P(PulseToneTest, AfterTheServerIsKilledAndStartedAgainTheNextToneIsHeard)
 {
     PulseToneOutput output;
     std::thread killer = signalWhenSounding(SIGKILL);
@@ -234,6 +310,256 @@ TEST_F(PulseToneTest, AfterTheServerIsKilledAndStartedAgainTheNextToneIsHeard)
     ASSERT_EQ(tones.size(), 1u);
     expectTone(tones[0], 880, 200);
 }
+
+struct ExactCase
+{
+    const char* tag;
+    std::int32_t frequencyHz;
+    std::int32_t durationMs;
+    // Before the tone, as a user or the loop leaves it.
+    std::chrono::milliseconds pause;
+};
+
+TEST_P(PulseToneTest, EveryToneIsHeardSampleForSampleAsItWasMade)
+{
+    // From the lowest note to the highest, the pauses of the conversions and
+    // of the loop, and the idle time after which the stream rests corked and
+    // PipeWire suspends its nodes.
+    const ExactCase cases[] = {
+        {"first tone, A4", 440, 200, 0ms},
+        {"at once after it, A5", 880, 200, 0ms},
+        {"at once after it, C0", 16, 200, 0ms},
+        {"at once after it, B9", 15804, 200, 0ms},
+        {"50 ms after it, 1000 Hz", 1000, 200, 50ms},
+        {"after 7 s idle, A4", 440, 200, 7000ms},
+        {"loop piece 1, 660 Hz", 660, 1000, 0ms},
+        {"loop piece 2, 660 Hz", 660, 1000, 0ms},
+        {"loop piece 3, 262 Hz", 262, 1000, 0ms},
+    };
+    PulseToneOutput output;
+    std::vector<std::vector<std::int16_t>> expected;
+    std::vector<std::string> tags;
+    for (const ExactCase& c : cases) {
+        // Not a wait for the program: the idle time is what is tested.
+        std::this_thread::sleep_for(c.pause);
+        output.play(c.frequencyHz, c.durationMs);
+        expected.push_back(synthesizeTone(c.frequencyHz, c.durationMs));
+        tags.emplace_back(c.tag);
+    }
+    expectSampleExact(expected, tags);
+}
+
+TEST_P(PulseToneTest, TheStreamSaysWhoItIs)
+{
+    PulseToneOutput output;
+    std::thread piece([&output] { output.play(440, 1000); });
+    const bool sounding = m_recording.waitFor(
+        [](std::span<const std::int16_t> s) { return !soundingSegments(s).empty(); }, kHeardWithin);
+    const std::string inputs = m_server.pactl({"list", "sink-inputs"});
+    piece.join();
+    ASSERT_TRUE(sounding);
+    for (const char* line : {
+             "application.name = \"Diapason\"",
+             "application.id = \"io.github.diapason.Diapason\"",
+             "application.icon_name = \"io.github.diapason.Diapason\"",
+             "media.role = \"music\"",
+             "media.name = \"Note\"",
+         }) {
+        EXPECT_NE(inputs.find(line), std::string::npos) << line << " not in\n" << inputs;
+    }
+}
+
+// The sound log's lines, gathered from whatever thread says them.
+class LogLines
+{
+public:
+    LogLines()
+    {
+        const std::lock_guard lock(s_mutex);
+        s_lines.clear();
+        setSoundLog(&LogLines::take);
+    }
+    ~LogLines() { setSoundLog(nullptr); }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+
+    std::vector<std::string> lines() const
+    {
+        const std::lock_guard lock(s_mutex);
+        return s_lines;
+    }
+    // How many lines start so; waits until there is one when asked to.
+    int count(std::string_view start, bool wait = false) const
+    {
+        std::unique_lock lock(s_mutex);
+        const auto counted = [&] {
+            return static_cast<int>(
+                std::count_if(s_lines.begin(), s_lines.end(),
+                              [&](const std::string& line) { return line.starts_with(start); }));
+        };
+        if (wait) {
+            s_changed.wait_for(lock, kHeardWithin, [&] { return counted() > 0; });
+        }
+        return counted();
+    }
+
+private:
+    static void take(std::string_view line)
+    {
+        const std::lock_guard lock(s_mutex);
+        s_lines.emplace_back(line);
+        s_changed.notify_all();
+    }
+
+    static inline std::mutex s_mutex;
+    static inline std::condition_variable s_changed;
+    static inline std::vector<std::string> s_lines;
+};
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+TEST_P(PulseToneTest, SaysInOneLinePerChangeWhyThereIsNoSound)
+{
+    const LogLines log;
+    m_recording.stop();
+    m_server.kill();
+    PulseToneOutput output;
+    output.play(440, 100);
+    output.play(440, 100);
+    EXPECT_EQ(log.count("no server, tones are silent: "), 1) << joined(log.lines());
+    EXPECT_EQ(log.count("connected to "), 0) << joined(log.lines());
+
+    startServer();
+    output.play(440, 100);
+    EXPECT_EQ(log.count("connected to ", true), 1) << joined(log.lines());
+    EXPECT_EQ(log.count("stream ready: s16le 1ch 48000 Hz, buffer granted: tlength "), 1)
+        << joined(log.lines());
+
+    std::thread killer = signalWhenSounding(SIGKILL);
+    output.play(440, 1000);
+    killer.join();
+    EXPECT_EQ(log.count("connection lost: the server closed it: "), 1) << joined(log.lines());
+    output.play(440, 100);
+    EXPECT_EQ(log.count("no server, tones are silent: "), 2) << joined(log.lines());
+}
+
+TEST_P(PulseToneTest, AToneThatFailsHalfWayLeavesNothingOfItToPlay)
+{
+    // As a long tone would if memory ran out while its later pieces are made.
+    PulseToneOutput::Options options;
+    options.synthesis = [](std::int32_t hz, std::int64_t total, std::int64_t first,
+                           std::span<std::int16_t> out) {
+        if (first >= 120000) {
+            throw std::bad_alloc();
+        }
+        synthesizeToneFrames(hz, total, first, out);
+    };
+    PulseToneOutput output(std::move(options));
+    const Clock::duration failed = timed(output, 440, 3000);
+    EXPECT_LT(failed, 3000ms + kOverrun);
+    output.play(880, 200);
+    const std::vector<Segment> tones = heardTones(2);
+    ASSERT_EQ(tones.size(), 2u);
+    // 2.5 s had been made and queued when the failure came, half a second in.
+    EXPECT_LT(tones[0].milliseconds(), 1000.0);
+    const ToneMatch last =
+        testing::matchTone(m_samples, synthesizeTone(880, 200), tones[1].first, tones[0].last);
+    EXPECT_EQ(last.mismatches, 0) << "from frame " << last.firstMismatch;
+}
+
+// Where the dynamic linker found libpulse for this process.
+std::string libpulsePath()
+{
+    void* const handle = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+    link_map* map = nullptr;
+    if (handle == nullptr || dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) {
+        return {};
+    }
+    return map->l_name;
+}
+
+TEST_P(PulseToneTest, ALibraryMissingAtTheFirstToneIsTakenUpWhenItAppears)
+{
+    const LogLines log;
+    const std::string library = m_server.directory() + "/libpulse-later.so.0";
+    PulseToneOutput output(PulseToneOutput::Options{.library = library, .synthesis = {}});
+    for (int i = 0; i < 2; ++i) {
+        const Clock::duration took = timed(output, 440, 200);
+        EXPECT_GE(took, 200ms);
+        EXPECT_LT(took, 200ms + kOverrun);
+    }
+    EXPECT_EQ(log.count("libpulse missing, tones are silent: "), 1) << joined(log.lines());
+
+    const std::string real = libpulsePath();
+    ASSERT_FALSE(real.empty());
+    ASSERT_EQ(::symlink(real.c_str(), library.c_str()), 0);
+    output.play(880, 200);
+    const std::vector<Segment> tones = heardTones(1);
+    ASSERT_EQ(tones.size(), 1u);
+    expectTone(tones[0], 880, 200);
+    EXPECT_EQ(log.count("libpulse found: "), 1) << joined(log.lines());
+}
+
+std::string setupName(const ::testing::TestParamInfo<ServerSetup>& param)
+{
+    std::string name = testing::soundServerName(param.param.kind);
+    if (param.param.forcedQuantum != 0) {
+        name += "Quantum" + std::to_string(param.param.forcedQuantum);
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PulseToneTest,
+                         ::testing::Values(ServerSetup{SoundServerKind::PulseAudio, 0},
+                                           ServerSetup{SoundServerKind::PipeWire, 0}),
+                         setupName);
+
+// A live server whose sink runs behind: PipeWire's graph at a quantum of 85 and
+// 170 ms, as power-saving set-ups and some Bluetooth, HDMI or USB devices run.
+// It answers, late: nothing may be lost, nor the connection dropped.
+using SlowSinkToneTest = PulseToneTest;
+
+TEST_P(SlowSinkToneTest, EveryToneIsHeardWholeOnOneConnection)
+{
+    const ExactCase cases[] = {
+        {"first tone, A4", 440, 200, 0ms},
+        {"at once after it, A5", 880, 200, 0ms},
+        {"50 ms after it, 1000 Hz", 1000, 200, 50ms},
+        {"loop piece 1, 660 Hz", 660, 1000, 0ms},
+        {"loop piece 2, 262 Hz", 262, 1000, 0ms},
+    };
+    PulseToneOutput output;
+    std::vector<std::vector<std::int16_t>> expected;
+    std::vector<std::string> tags;
+    std::vector<std::string> clients;
+    for (const ExactCase& c : cases) {
+        SCOPED_TRACE(c.tag);
+        std::this_thread::sleep_for(c.pause);
+        const Clock::duration took = timed(output, c.frequencyHz, c.durationMs);
+        EXPECT_GE(took, std::chrono::milliseconds(c.durationMs));
+        EXPECT_LT(took, std::chrono::milliseconds(c.durationMs) + kOverrun);
+        expected.push_back(synthesizeTone(c.frequencyHz, c.durationMs));
+        tags.emplace_back(c.tag);
+        if (clients.empty()) {
+            clients = ourClients();
+        }
+    }
+    expectSampleExact(expected, tags);
+    ASSERT_EQ(clients.size(), 1u);
+    EXPECT_EQ(ourClients(), clients) << "the output connected again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Quanta, SlowSinkToneTest,
+                         ::testing::Values(ServerSetup{SoundServerKind::PipeWire, 4096},
+                                           ServerSetup{SoundServerKind::PipeWire, 8192}),
+                         setupName);
 
 } // namespace
 } // namespace diapason

@@ -156,7 +156,12 @@ void ChildProcess::stop()
     m_pid = -1;
 }
 
-PrivateSoundServer::PrivateSoundServer()
+const char* soundServerName(SoundServerKind kind)
+{
+    return kind == SoundServerKind::PipeWire ? "PipeWire" : "PulseAudio";
+}
+
+PrivateSoundServer::PrivateSoundServer(SoundServerKind kind) : m_kind(kind)
 {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern =
@@ -167,12 +172,17 @@ PrivateSoundServer::PrivateSoundServer()
             ::mkdir((m_dir + sub).c_str(), 0700);
         }
     }
-    m_socket = m_dir + "/run/native";
+    // pipewire-pulse listens where a Pulse client looks by default.
+    m_socket = m_dir + (kind == SoundServerKind::PipeWire ? "/run/pulse/native" : "/run/native");
 }
 
 PrivateSoundServer::~PrivateSoundServer()
 {
-    kill();
+    // The Pulse server first: it is a client of the others.
+    m_daemon.stop();
+    m_sessionManager.stop();
+    m_pipewire.stop();
+    m_bus.stop();
     ::unsetenv("PULSE_SERVER");
     ::unsetenv("PULSE_CLIENTCONFIG");
     ::unsetenv("PULSE_COOKIE");
@@ -182,16 +192,14 @@ PrivateSoundServer::~PrivateSoundServer()
     }
 }
 
-bool PrivateSoundServer::start(std::string* error)
+std::vector<std::string> PrivateSoundServer::serverEnvironment() const
 {
-    if (m_dir.empty()) {
-        *error = "could not make a temporary directory";
-        return false;
-    }
-    // A clean environment: no display or session bus to reach for (it would
-    // start a bus daemon of its own), no user configuration or state. The
-    // warning pulseaudio gives as root is only a warning outside --system.
-    const std::vector<std::string> environment = {
+    // A clean environment: no display to reach for, no user configuration or
+    // state. PulseAudio gets no session bus (it would start a bus daemon of its
+    // own); PipeWire gets the private one started for it.
+    const std::string bus =
+        "unix:path=" + m_dir + (m_kind == SoundServerKind::PipeWire ? "/run/bus" : "/no-bus");
+    return {
         "PATH=/usr/local/bin:/usr/bin:/bin",
         "LANG=C",
         "HOME=" + m_dir + "/home",
@@ -200,13 +208,27 @@ bool PrivateSoundServer::start(std::string* error)
         "XDG_STATE_HOME=" + m_dir + "/state",
         "PULSE_RUNTIME_PATH=" + m_dir + "/run/pulse",
         "PULSE_STATE_PATH=" + m_dir + "/state",
-        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + m_dir + "/no-bus",
+        "DBUS_SESSION_BUS_ADDRESS=" + bus,
         "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + m_dir + "/no-bus",
     };
+}
+
+bool PrivateSoundServer::start(std::string* error)
+{
+    if (m_dir.empty()) {
+        *error = "could not make a temporary directory";
+        return false;
+    }
+    return m_kind == SoundServerKind::PipeWire ? startPipeWire(error) : startPulseAudio(error);
+}
+
+bool PrivateSoundServer::startPulseAudio(std::string* error)
+{
     // No rewinds on the null sink: when a stream starts after silence the
     // server rewinds the sink to play it sooner, but the monitor has already
     // handed out the silence it replaces, and the tone's first milliseconds
-    // would be missing from the recording.
+    // would be missing from the recording. The warning pulseaudio gives as
+    // root is only a warning outside --system.
     const std::vector<std::string> argv = {
         "pulseaudio",
         "-n",
@@ -224,13 +246,88 @@ bool PrivateSoundServer::start(std::string* error)
         "-L",
         "module-native-protocol-unix auth-anonymous=1 socket=" + m_socket,
     };
-    if (!m_daemon.start(argv, environment, m_dir + "/pulseaudio.log", -1, error)) {
+    if (!m_daemon.start(argv, serverEnvironment(), m_dir + "/server.log", -1, error)) {
         return false;
     }
+    if (!waitForPulseServer(Clock::now() + kStartTimeout, error)) {
+        m_daemon.stop();
+        return false;
+    }
+    return true;
+}
+
+bool PrivateSoundServer::startPipeWire(std::string* error)
+{
+    const std::vector<std::string> environment = serverEnvironment();
+    const std::string log = m_dir + "/server.log";
     const Clock::time_point deadline = Clock::now() + kStartTimeout;
+    if (!m_bus.running()) {
+        const std::string bus = m_dir + "/run/bus";
+        if (!m_bus.start({"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                          "--address=unix:path=" + bus},
+                         environment, log, -1, error)) {
+            return false;
+        }
+        while (::access(bus.c_str(), F_OK) != 0) {
+            if (!m_bus.running() || Clock::now() >= deadline) {
+                *error = "dbus-daemon did not start:\n" + this->log();
+                return false;
+            }
+            std::this_thread::sleep_for(kPollPause);
+        }
+    }
+    if (!m_pipewire.running()) {
+        // Clients find pipewire through its socket: it comes first.
+        if (!m_pipewire.start({"pipewire"}, environment, log, -1, error)) {
+            return false;
+        }
+        while (::access((m_dir + "/run/pipewire-0").c_str(), F_OK) != 0) {
+            if (!m_pipewire.running() || Clock::now() >= deadline) {
+                *error = "pipewire did not start:\n" + this->log();
+                return false;
+            }
+            std::this_thread::sleep_for(kPollPause);
+        }
+    }
+    if (!m_sessionManager.running() &&
+        !m_sessionManager.start({"wireplumber"}, environment, log, -1, error)) {
+        return false;
+    }
+    const bool restarted = !m_daemon.running();
+    if (restarted && !m_daemon.start({"pipewire-pulse"}, environment, log, -1, error)) {
+        return false;
+    }
+    if (!waitForPulseServer(deadline, error)) {
+        return false;
+    }
+    // The null sink belongs to the Pulse server's modules: a restarted
+    // pipewire-pulse needs it again.
+    if (restarted) {
+        const std::string sink =
+            pactl({"load-module", "module-null-sink", "sink_name=diapason_test", "rate=48000",
+                   "channels=1", "format=s16le"});
+        if (sink.empty()) {
+            *error = "pactl load-module module-null-sink failed:\n" + this->log();
+            return false;
+        }
+    }
+    // wireplumber makes the default: wait until it has.
+    while (Clock::now() < deadline) {
+        pactl({"set-default-sink", "diapason_test"});
+        if (pactl({"get-default-sink"}) == "diapason_test\n") {
+            return true;
+        }
+        std::this_thread::sleep_for(10 * kPollPause);
+    }
+    *error = "the null sink did not become the default:\n" + this->log();
+    return false;
+}
+
+bool PrivateSoundServer::waitForPulseServer(Clock::time_point deadline, std::string* error)
+{
     while (Clock::now() < deadline) {
         if (!m_daemon.running()) {
-            *error = "pulseaudio exited:\n" + log();
+            *error = "the sound server exited:\n" + log();
             return false;
         }
         ChildProcess pactl;
@@ -241,9 +338,8 @@ bool PrivateSoundServer::start(std::string* error)
         }
         std::this_thread::sleep_for(kPollPause);
     }
-    *error =
-        "pulseaudio did not answer within the deadline:\n" + log() + readFile(m_dir + "/pactl.log");
-    m_daemon.stop();
+    *error = "the sound server did not answer within the deadline:\n" + log() +
+             readFile(m_dir + "/pactl.log");
     return false;
 }
 
@@ -253,25 +349,98 @@ void PrivateSoundServer::freeze() const { m_daemon.signal(SIGSTOP); }
 
 void PrivateSoundServer::thaw() const { m_daemon.signal(SIGCONT); }
 
-std::string PrivateSoundServer::log() const { return readFile(m_dir + "/pulseaudio.log"); }
-
-std::string PrivateSoundServer::pactl(const std::vector<std::string>& arguments) const
+bool PrivateSoundServer::forceQuantum(int frames, std::string* error) const
 {
-    std::vector<std::string> argv = {"pactl"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const std::string outputPath = m_dir + "/pactl.out";
+    if (m_kind != SoundServerKind::PipeWire) {
+        *error = "only PipeWire has a graph quantum";
+        return false;
+    }
+    if (run({"pw-metadata", "-n", "settings", "0", "clock.force-quantum", std::to_string(frames)},
+            serverEnvironment())
+            .empty()) {
+        *error = "pw-metadata failed:\n" + log();
+        return false;
+    }
+    if (frames == 0) {
+        return true;
+    }
+    const Clock::time_point deadline = Clock::now() + kStartTimeout;
+    while (Clock::now() < deadline) {
+        if (graphQuantum() == frames) {
+            return true;
+        }
+    }
+    *error = "the graph does not run at " + std::to_string(frames) + " frames";
+    return false;
+}
+
+int PrivateSoundServer::graphQuantum() const
+{
+    if (m_kind != SoundServerKind::PipeWire) {
+        return 0;
+    }
+    // pw-profiler writes a line per graph cycle; its fourth column is the
+    // cycle's length in microseconds.
+    const std::string path = m_dir + "/profiler.log";
+    ::unlink(path.c_str());
+    ChildProcess profiler;
+    std::string error;
+    if (!profiler.start({"pw-profiler", "-o", path}, serverEnvironment(), m_dir + "/profiler.out",
+                        -1, &error)) {
+        return 0;
+    }
+    // A cycle of the longest quantum is 170 ms.
+    for (const Clock::time_point deadline = Clock::now() + 2s; Clock::now() < deadline;) {
+        std::this_thread::sleep_for(100ms);
+        std::stringstream lines(readFile(path));
+        std::string line;
+        std::vector<std::string> cycles;
+        while (std::getline(lines, line)) {
+            cycles.push_back(line);
+        }
+        // The last line may be half written; the one before is whole.
+        if (cycles.size() >= 3) {
+            std::stringstream fields(cycles[cycles.size() - 2]);
+            long long column = 0;
+            for (int i = 0; i < 4; ++i) {
+                fields >> column;
+            }
+            profiler.signal(SIGINT);
+            profiler.waitUntil(Clock::now() + 1s);
+            return static_cast<int>((column * 48000 + 500'000) / 1'000'000);
+        }
+    }
+    return 0;
+}
+
+std::string PrivateSoundServer::log() const { return readFile(m_dir + "/server.log"); }
+
+std::string PrivateSoundServer::run(const std::vector<std::string>& argv,
+                                    const std::vector<std::string>& environment) const
+{
+    const std::string outputPath = m_dir + "/tool.out";
     const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0) {
         return {};
     }
     ChildProcess child;
     std::string error;
-    const bool started = child.start(argv, clientEnvironment(), m_dir + "/pactl.log", out, &error);
+    const bool started = child.start(argv, environment, m_dir + "/tool.log", out, &error);
     ::close(out);
     if (!started || child.waitUntil(Clock::now() + 5s) != 0) {
         return {};
     }
-    return readFile(outputPath);
+    const std::string output = readFile(outputPath);
+    // Some tools print nothing when they succeed.
+    return output.empty() ? std::string("\n") : output;
+}
+
+std::string PrivateSoundServer::pactl(const std::vector<std::string>& arguments) const
+{
+    std::vector<std::string> argv = {"pactl"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const std::string output = run(argv, clientEnvironment());
+    return output == "\n" ? std::string() : output;
 }
 
 std::vector<std::string> PrivateSoundServer::clientEnvironment() const

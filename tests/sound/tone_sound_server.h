@@ -4,8 +4,9 @@
 #pragma once
 
 // Real sound-server parts for the tone tests and the tone benchmark: a private
-// PulseAudio server with one null sink, and a recording of what reaches it.
-// Everything started here is stopped by the destructors, failures included.
+// PulseAudio or PipeWire server with one null sink, and a recording of what
+// reaches it. Everything started here is stopped by the destructors, failures
+// included.
 
 #include <chrono>
 #include <condition_variable>
@@ -44,22 +45,40 @@ private:
     pid_t m_pid = -1;
 };
 
-// `pulseaudio` with module-null-sink (48 kHz mono) and module-native-protocol-unix
-// in a runtime directory of its own under a fresh temporary directory, so it
-// works the same as root (CI) and as a user, next to any server already running.
+enum class SoundServerKind {
+    PulseAudio,
+    PipeWire,
+};
+
+const char* soundServerName(SoundServerKind kind);
+
+// A sound server in a runtime directory of its own under a fresh temporary
+// directory, so it works the same as root (CI) and as a user, next to any
+// server already running. PulseAudio: `pulseaudio` with module-null-sink (48 kHz
+// mono) and module-native-protocol-unix. PipeWire: a session bus, `pipewire`,
+// `wireplumber` and `pipewire-pulse`, the null sink loaded through pactl. What
+// the tone output talks to (the Pulse server: pulseaudio or pipewire-pulse) is
+// what kill, freeze and thaw act on.
 class PrivateSoundServer
 {
 public:
-    PrivateSoundServer();
+    explicit PrivateSoundServer(SoundServerKind kind = SoundServerKind::PulseAudio);
     ~PrivateSoundServer();
     PrivateSoundServer(const PrivateSoundServer&) = delete;
     PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
 
-    // Starts the server and waits until it answers `pactl info`.
+    SoundServerKind kind() const { return m_kind; }
+    // Starts what is not running and waits until the null sink is the
+    // default one.
     bool start(std::string* error);
     void kill();
     void freeze() const;
     void thaw() const;
+    // PipeWire: forces the graph's quantum in frames (0 lifts it); waits
+    // until the graph runs at it.
+    bool forceQuantum(int frames, std::string* error) const;
+    // The quantum the graph runs at, in frames (PipeWire), 0 when unknown.
+    int graphQuantum() const;
 
     std::string address() const { return "unix:" + m_socket; }
     std::string monitorName() const { return "diapason_test.monitor"; }
@@ -74,8 +93,22 @@ public:
     void useInThisProcess() const;
 
 private:
+    bool startPulseAudio(std::string* error);
+    bool startPipeWire(std::string* error);
+    bool waitForPulseServer(Clock::time_point deadline, std::string* error);
+    std::vector<std::string> serverEnvironment() const;
+    // Runs a tool with the server's environment; its standard output, empty
+    // when it failed.
+    std::string run(const std::vector<std::string>& argv,
+                    const std::vector<std::string>& environment) const;
+
+    SoundServerKind m_kind;
     std::string m_dir;
     std::string m_socket;
+    ChildProcess m_bus;
+    ChildProcess m_pipewire;
+    ChildProcess m_sessionManager;
+    // pulseaudio, or pipewire-pulse.
     ChildProcess m_daemon;
 };
 

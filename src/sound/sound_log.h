@@ -1,0 +1,22 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+// Where the tone outputs say why a tone is silent: one line per change of
+// their state (library missing, connected, stream ready, connection lost,
+// drain late, corked). Nowhere by default; the program points it at its
+// logging (src/platform), a test at a list. Lines may come from any thread.
+
+#include <string_view>
+
+namespace diapason {
+
+using SoundLogSink = void (*)(std::string_view line);
+
+// nullptr: nowhere again.
+void setSoundLog(SoundLogSink sink);
+
+void soundLog(std::string_view line);
+
+} // namespace diapason
