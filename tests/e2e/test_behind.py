@@ -10,6 +10,7 @@ its first tone: a late sink is no reason to drop the connection."""
 import unittest
 
 import scenario
+import tones
 from desktop import DesktopError, wait_for
 from scenario import Scenario
 
@@ -55,13 +56,26 @@ class BehindTest(Scenario):
         for quantum in QUANTA:
             with self.subTest(quantum=quantum):
                 force_quantum(scenario.desktop, quantum)
-                start = program.mark(SETTLE_S)
-                for preset, frequency, _ in PRESETS:
+                # One tone at a time: each heard to its end before the next.
+                for preset, frequency, pitch in PRESETS:
+                    start = program.mark(SETTLE_S)
                     program.click(preset)
                     program.wait_panel(txtFreq=frequency, preset=preset)
-                self.assertTones(program.tones_since(start, SETTLE_S),
-                                 [(pitch, 200) for _, _, pitch in PRESETS],
-                                 "at a quantum of %d" % quantum)
+                    self.assertTones(program.tones_since(start, SETTLE_S), [(pitch, 200)],
+                                     "%s at a quantum of %d" % (preset, quantum))
+                # Two in quick succession: the window is free again while the
+                # first still plays, and the second follows it. Tones that
+                # follow each other without a gap are one run of sound, as
+                # long as both: any overlap or loss would make it shorter.
+                start = program.mark(SETTLE_S)
+                program.click("optNote4")
+                program.click("optNote5")
+                program.wait_panel(txtFreq="659", preset="optNote5")
+                heard = program.tones_since(start, SETTLE_S)
+                runs = [round(tone.duration_ms / 200) for tone in heard]
+                self.assertIn(runs, ([1, 1], [2]), tones.describe(heard))
+                self.assertTones(heard, [(None, 200 * run) for run in runs],
+                                 "two presets at a quantum of %d" % quantum)
                 streams = program.streams()
                 self.assertEqual([(s["index"], s["client"]) for s in streams], [first],
                                  "the stream and its client at a quantum of %d" % quantum)

@@ -11,10 +11,6 @@ from scenario import Scenario
 
 PIECE_MS = 1000
 APP_ID = "io.github.diapason.Diapason"
-# PulseAudio's list of media roles, the ones a desktop's volume control and
-# policy know.
-MEDIA_ROLES = {"video", "music", "game", "event", "phone", "animation", "production", "a11y",
-               "test"}
 # Between two pieces the window only goes back to its next tick: a short
 # gap, far under what a listener takes for a pause.
 MAX_GAP_MS = 50
@@ -93,7 +89,8 @@ class LoopTest(Scenario):
         self.assertEqual(properties.get("application.name"), "Diapason", properties)
         self.assertEqual(properties.get("application.id"), APP_ID, properties)
         self.assertEqual(properties.get("application.icon_name"), APP_ID, properties)
-        self.assertIn(properties.get("media.role"), MEDIA_ROLES, properties)
-        self.assertTrue(properties.get("media.name"), properties)
+        # A musical tone: the role a desktop's policy gives music players.
+        self.assertEqual(properties.get("media.role"), "music", properties)
+        self.assertEqual(properties.get("media.name"), "Note", properties)
         program.click("chkboucle")
         program.wait_panel(chkboucle=False)
