@@ -24,6 +24,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import tones  # noqa: E402
 from desktop import SAMPLE_RATE as RATE, SOUND_SERVERS, Desktop, wait_for  # noqa: E402
 
+import idle  # noqa: E402
+
 NS = 1_000_000_000
 # The bench's own polls: a key press or a tone is seen within 2 ms.
 POLL = 0.002
@@ -496,7 +498,8 @@ def main():
                         help="loop pieces before the new frequency is typed")
     parser.add_argument("--sound-server", choices=SOUND_SERVERS, action="append",
                         help="the servers the sound is measured on (default: both)")
-    parser.add_argument("--only", choices=("startup", "cpu", "sound"), action="append")
+    idle.add_arguments(parser)
+    parser.add_argument("--only", choices=("startup", "cpu", "idle", "sound"), action="append")
     parser.add_argument("--details", action="store_true")
     parser.add_argument("--keep", action="store_true", help="keep the logs' directory")
     args = parser.parse_args()
@@ -508,7 +511,7 @@ def main():
     try:
         desktop.start(sound=False)
         log = open(os.path.join(desktop.logs, "programs.log"), "ab")
-        only = set(args.only or ("startup", "cpu", "sound"))
+        only = set(args.only or ("startup", "cpu", "idle", "sound"))
         empty = {"diapason": [], "baseline": []}
         startup, cpu, sounds = empty, empty, {}
         if "startup" in only:
@@ -530,7 +533,18 @@ def main():
                                                            desktop.display, log)
                 finally:
                     desktop.stop_sound()
-        ok = report(args, startup, cpu, sounds)
+        if "idle" in only:
+            print("idle, loop off and on: %d rounds, %d s each..."
+                  % (args.idle_runs, args.idle_seconds), file=sys.stderr)
+            desktop.start_sound("pulseaudio")
+            try:
+                asleep = idle.measure_idle(args, desktop, processes, log)
+                toggles = idle.toggle_to_piece(args, desktop, processes, desktop.display, log)
+            finally:
+                desktop.stop_sound()
+        ok = report(args, startup, cpu, sounds) if only - {"idle"} else True
+        if "idle" in only:
+            ok = idle.report(args, asleep, toggles) and ok
         return 0 if ok else 1
     finally:
         processes.stop_all()

@@ -2,7 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The yardstick for the window's start-up, memory and idle figures: a bare Qt
-// window of the same shape and the same idle work, and nothing more.
+// window of the same shape, and nothing more. Its 10 ms timer does what each
+// tick of the window does with the loop off; with --no-timer there is none,
+// and the window only wakes for its caret's blinks, as Diapason's does now
+// that its timer sleeps while the loop is off.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,7 +35,9 @@ int main(int argc, char* argv[])
         QCoreApplication::processEvents();
         checked += loop->isChecked() ? 1 : 0;
     });
-    timer.start();
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--no-timer"))) {
+        timer.start();
+    }
 
     window.show();
     return QApplication::exec();
