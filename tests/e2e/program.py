@@ -168,8 +168,8 @@ class Program:
             if not self.wayland:
                 # No window manager runs here to give the new window the
                 # keyboard focus as a desktop would, so we do what it does,
-                # and wait until the window has taken it. (The headless
-                # compositor has no seat: nothing has the focus there.)
+                # and wait until the window has taken it. (On Wayland the
+                # headless compositor, with no keyboard, activates no window.)
                 self.focus_window(self.window)
                 wait_for(lambda: Atspi.StateType.ACTIVE in states_of(self.frame), TIMEOUT,
                          "the window to become active")
