@@ -5,18 +5,19 @@
 // PulseAudio and on PipeWire (at its own quantum and at forced large ones),
 // and finds each tone in a recording of the sink's monitor, sample by sample.
 
+#include "sound_log.h"
 #include "tone_analysis.h"
 #include "tone_pulse.h"
 #include "tone_sound_server.h"
 #include "tone_synth.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
-#include <set>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -82,7 +83,8 @@ struct Figures
     int pieces = 0;
     int exactPieces = 0;
     long long missingSamples = 0;
-    int clients = 0; // connections of the output the server showed
+    int connections = 0;
+    int losses = 0;
 };
 
 // Exact edges: the null sink's silence is digital zero.
@@ -100,31 +102,16 @@ bool waitForTones(const MonitorRecording& recording, int count)
         30s);
 }
 
-// Whether the segment is the expected tone, sample for sample; adds the
-// frames that are not to `missing`.
-bool exact(const std::vector<std::int16_t>& samples, Segment segment, std::int32_t durationMs,
-           long long& missing)
-{
-    const std::vector<std::int16_t> expected = diapason::synthesizeTone(kHz, durationMs);
-    const diapason::testing::ToneMatch match =
-        diapason::testing::matchTone(samples, expected, segment.first);
-    missing += match.mismatches;
-    return match.mismatches == 0;
-}
+// The output's connections and losses, from its log.
+std::atomic<int> g_connections{0};
+std::atomic<int> g_losses{0};
 
-// The server's numbers for the output's connections: a new one for each
-// reconnection.
-void noteClients(const PrivateSoundServer& server, std::set<std::string>& seen)
+void countLine(std::string_view line)
 {
-    std::stringstream clients(server.pactl({"list", "clients"}));
-    std::string line;
-    std::string current;
-    while (std::getline(clients, line)) {
-        if (line.rfind("Client #", 0) == 0) {
-            current = line;
-        } else if (line.find("application.name = \"Diapason\"") != std::string::npos) {
-            seen.insert(current);
-        }
+    if (line.starts_with("connected to ")) {
+        ++g_connections;
+    } else if (line.starts_with("connection lost: ")) {
+        ++g_losses;
     }
 }
 
@@ -142,13 +129,13 @@ std::optional<Figures> measure(const Setup& setup)
     Figures f;
     f.quantum = server.graphQuantum();
 
+    g_connections = 0;
+    g_losses = 0;
     PulseToneOutput output;
     const Clock::time_point opening = Clock::now();
     output.play(kHz, kConversionMs);
     f.firstCall = ms(Clock::now() - opening) - kConversionMs;
     waitForTones(recording, 1);
-    std::set<std::string> clients;
-    noteClients(server, clients);
 
     std::vector<Clock::time_point> calls;
     std::vector<Clock::time_point> returns;
@@ -161,7 +148,6 @@ std::optional<Figures> measure(const Setup& setup)
         blocking.push_back(ms(returns.back() - calls.back()) - kConversionMs);
     }
     waitForTones(recording, 1 + setup.calls);
-    noteClients(server, clients);
 
     std::this_thread::sleep_for(kIdle);
     const Clock::time_point idleCall = Clock::now();
@@ -178,36 +164,62 @@ std::optional<Figures> measure(const Setup& setup)
         loopBlocking.push_back(ms(Clock::now() - start) - kLoopMs);
     }
     waitForTones(recording, 2 + setup.calls + setup.pieces);
-    noteClients(server, clients);
-    f.clients = static_cast<int>(clients.size());
+    f.connections = g_connections.exchange(0);
+    f.losses = g_losses.exchange(0);
 
+    // Tone by tone, each looked for where the one before ended: on a sink that
+    // runs behind, tones follow each other without a gap.
     const std::vector<std::int16_t> samples = recording.samples();
-    const std::vector<Segment> tones = tonesIn(samples);
-    const std::size_t expectedCount = static_cast<std::size_t>(2 + setup.calls + setup.pieces);
-    if (tones.size() != expectedCount) {
-        std::fprintf(stderr, "bench/tone: %s: %zu tones recorded, %zu played\n", setup.name,
-                     tones.size(), expectedCount);
+    std::vector<std::vector<std::int16_t>> expected;
+    for (int i = 0; i < 2 + setup.calls; ++i) {
+        expected.push_back(diapason::synthesizeTone(kHz, kConversionMs));
     }
-    const std::size_t conversionTones = std::min<std::size_t>(tones.size(), 2 + setup.calls);
+    for (int i = 0; i < setup.pieces; ++i) {
+        expected.push_back(diapason::synthesizeTone(kHz, kLoopMs));
+    }
+    const std::vector<diapason::testing::ToneMatch> matches =
+        diapason::testing::matchTones(samples, expected);
+    if (matches.size() != expected.size()) {
+        std::fprintf(stderr, "bench/tone: %s: fewer tones recorded than played\n", setup.name);
+        return std::nullopt;
+    }
     std::vector<double> toFirstSample;
     std::vector<double> returnToLastSample;
-    for (std::size_t i = 0; i < conversionTones; ++i) {
-        ++f.tones;
-        f.exactTones += exact(samples, tones[i], kConversionMs, f.missingSamples) ? 1 : 0;
-        if (i >= 1 && i <= static_cast<std::size_t>(setup.calls)) {
-            toFirstSample.push_back(ms(recording.arrivalOf(tones[i].first) - calls[i - 1]));
-            returnToLastSample.push_back(ms(recording.arrivalOf(tones[i].last) - returns[i - 1]));
-        }
-    }
     std::vector<double> gaps;
     std::vector<double> pieceLengths;
-    for (std::size_t i = conversionTones; i < tones.size(); ++i) {
-        ++f.pieces;
-        f.exactPieces += exact(samples, tones[i], kLoopMs, f.missingSamples) ? 1 : 0;
-        pieceLengths.push_back(tones[i].milliseconds());
-        if (i > conversionTones) {
-            gaps.push_back(static_cast<double>(tones[i].first - tones[i - 1].last - 1) * 1000.0 /
-                           diapason::testing::kRate);
+    const std::vector<Segment> segments = tonesIn(samples);
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        const diapason::testing::ToneMatch& m = matches[i];
+        const auto frames = static_cast<std::int64_t>(expected[i].size());
+        const bool whole = m.mismatches == 0;
+        f.missingSamples += m.mismatches;
+        if (i < static_cast<std::size_t>(2 + setup.calls)) {
+            ++f.tones;
+            f.exactTones += whole ? 1 : 0;
+        } else {
+            ++f.pieces;
+            f.exactPieces += whole ? 1 : 0;
+            // Its length as heard: the sounding run that starts with it.
+            for (const Segment& segment : segments) {
+                if (segment.first >= m.offset && segment.first < m.offset + frames) {
+                    const std::int64_t heard =
+                        std::min(segment.last, m.offset + frames - 1) - segment.first + 1;
+                    pieceLengths.push_back(static_cast<double>(heard) * 1000.0 /
+                                           diapason::testing::kRate);
+                    break;
+                }
+            }
+            if (i > static_cast<std::size_t>(2 + setup.calls)) {
+                const std::int64_t previousEnd =
+                    matches[i - 1].offset + static_cast<std::int64_t>(expected[i - 1].size());
+                gaps.push_back(static_cast<double>(m.offset - previousEnd) * 1000.0 /
+                               diapason::testing::kRate);
+            }
+        }
+        if (i >= 1 && i <= static_cast<std::size_t>(setup.calls)) {
+            toFirstSample.push_back(ms(recording.arrivalOf(m.offset + 1) - calls[i - 1]));
+            returnToLastSample.push_back(
+                ms(recording.arrivalOf(m.offset + frames - 2) - returns[i - 1]));
         }
     }
     f.blocking = stats(blocking);
@@ -223,6 +235,7 @@ std::optional<Figures> measure(const Setup& setup)
 
 int main()
 {
+    diapason::setSoundLog(&countLine);
     constexpr Setup setups[] = {
         {"PulseAudio", SoundServerKind::PulseAudio, 0, 50, 11},
         {"PipeWire", SoundServerKind::PipeWire, 0, 50, 11},
@@ -282,7 +295,9 @@ int main()
     });
     row("samples missing or wrong (> 2 LSB)",
         [](const Figures& f) { return std::to_string(f.missingSamples); });
-    row("connections opened", [](const Figures& f) { return std::to_string(f.clients); });
+    row("connections opened / lost", [](const Figures& f) {
+        return std::to_string(f.connections) + " / " + std::to_string(f.losses);
+    });
     std::printf("  (recorded: as read from parec, 5 ms fragments, so its delivery included;\n"
                 "   the first 200 ms tone and the one after idle count among the tones)\n");
 

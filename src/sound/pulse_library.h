@@ -60,7 +60,6 @@ namespace diapason {
     X(streamDisconnect, pa_stream_disconnect)                                                      \
     X(streamBufferAttributes, pa_stream_get_buffer_attr)                                           \
     X(streamWrite, pa_stream_write)                                                                \
-    X(streamDrain, pa_stream_drain)                                                                \
     X(streamUpdateTiming, pa_stream_update_timing_info)                                            \
     X(streamTiming, pa_stream_get_timing_info)                                                     \
     X(streamCork, pa_stream_cork)

@@ -25,19 +25,23 @@ using std::chrono::milliseconds;
 // is frozen or unreachable, and the tone goes silent.
 constexpr milliseconds kConnectBudget{150};
 
-// How long past a tone's end the drain may take. A server that has not
-// finished by then is either frozen or alive with a sink that runs behind (a
+// How long past a tone's end the server may take to take its last sample. A
+// server that has not by then is either frozen or alive with a sink that runs behind (a
 // large graph quantum, a Bluetooth or HDMI device): it is asked for the
 // stream's timing, and one that answers within kAnswerGrace keeps the rest of
 // the tone, which plays on after the call has returned. One that does not is
 // taken for frozen and the connection dropped, inside the 250 ms a call may
 // overrun.
-constexpr milliseconds kDrainGrace{170};
+constexpr milliseconds kTakeGrace{170};
 constexpr milliseconds kAnswerGrace{50};
+
+// From the tone's end on, how often the server is asked whether it has taken
+// the last sample: a graph cycle of a low-latency server is some 5 ms.
+constexpr milliseconds kLookInterval{1};
 
 // The whole tone is queued at once, so the target length does not bound what
 // we write: it sets how far ahead the sink renders, hence how soon the first
-// sample is heard and how close to the last one the drain ends. Playback starts
+// sample is heard and how close to the last one the call returns. Playback starts
 // as soon as a couple of milliseconds are there.
 constexpr int kTargetLengthMs = 10;
 constexpr int kPrebufferMs = 2;
@@ -48,10 +52,19 @@ constexpr int kPrebufferMs = 2;
 constexpr std::int64_t kAheadFrames = 2 * kToneSampleRate;
 constexpr std::int64_t kPieceFrames = kToneSampleRate / 2;
 
+// Two tones are two tones: a call that follows the last one's end at once
+// starts this long after it, rather than running on from it with only the
+// fades between.
+constexpr std::chrono::microseconds kSeparation{2000};
+
+// PipeWire's largest graph cycle (its quantum limit): the silence after each
+// tone, see playTone.
+constexpr std::int64_t kPaddingFrames = 8192;
+
 // The stream is corked once no tone has been asked for this long, so that the
 // server may suspend the device and stop waking up for a stream at low
-// latency. Not at once after a tone: the drain ends when the sink has taken the
-// last samples, not when they are heard, and a cork would cut them off. The
+// latency. Not at once after a tone: a call returns when the sink has taken
+// the last samples, not when they are heard, and a cork would cut them off. The
 // loop's pieces follow each other far quicker than this.
 constexpr std::chrono::seconds kIdleBeforeCork{2};
 constexpr auto kIdleBeforeCorkUs =
@@ -131,9 +144,9 @@ private:
     bool ensureContext(Clock::time_point deadline);
     bool ensureStream(Clock::time_point deadline);
     bool playTone(std::int32_t frequencyHz, std::int32_t durationMs, Clock::time_point start);
-    bool finishTone(Clock::time_point giveUpAt, Clock::time_point answerBy);
+    bool finishTone(Clock::time_point endsAt, Clock::time_point giveUpAt,
+                    Clock::time_point answerBy);
     bool answers(Clock::time_point deadline);
-    void forgetDrain();
     bool broken() const;
     template <class Done>
     bool waitFor(Done done, Clock::time_point deadline);
@@ -145,7 +158,6 @@ private:
     static void onStreamState(pa_stream* stream, void* self);
     static void onTimer(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
                         void* self);
-    static void onDrained(pa_stream* stream, int success, void* self);
     static void onTiming(pa_stream* stream, int success, void* self);
     static void onIdle(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
                        void* self);
@@ -157,10 +169,10 @@ private:
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
-    enum class Drain { Pending, Done, Failed } m_drain = Drain::Pending;
-    // The drain out on the server, for the tone being played or for one that
-    // had not finished playing when its call returned.
-    pa_operation* m_lateDrain = nullptr;
+    // The last tone's call returned before the server had taken all of it.
+    bool m_mayBeQueued = false;
+    // When the server was seen to have taken the last tone's end.
+    Clock::time_point m_lastTaken;
     bool m_answered = false;
     pa_time_event* m_idleTimer = nullptr;
     bool m_corked = false;
@@ -219,7 +231,7 @@ void PulseToneOutput::Connection::sound(std::int32_t frequencyHz, std::int32_t d
         drop(broken() ? std::string("the server closed it: ") +
                             m_pa->errorText(m_pa->contextError(m_context))
                       : "the server did not answer within the tone's time + " +
-                            std::to_string((kDrainGrace + kAnswerGrace).count()) + " ms");
+                            std::to_string((kTakeGrace + kAnswerGrace).count()) + " ms");
     }
 }
 
@@ -360,7 +372,7 @@ bool PulseToneOutput::Connection::ensureStream(Clock::time_point deadline)
 bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_t durationMs,
                                            Clock::time_point start)
 {
-    const Clock::time_point giveUpAt = start + milliseconds(durationMs) + kDrainGrace;
+    const Clock::time_point giveUpAt = start + milliseconds(durationMs) + kTakeGrace;
     const Clock::time_point answerBy = giveUpAt + kAnswerGrace;
     if (m_idleTimer != nullptr) {
         m_pa->timerRestart(m_context, m_idleTimer, PA_USEC_INVALID);
@@ -375,19 +387,20 @@ bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_
         m_corked = false;
         soundLog("uncorked");
     }
-    // Where the tone goes. After a drain the stream is in underrun, and a
-    // server may have moved its read index past the end of what we wrote (the
-    // fill level goes negative): PipeWire's does, by what its last graph cycle
-    // asked for beyond the tone, PulseAudio's stops at the write index. Written
-    // at the write index, the next tone's first samples would lie behind the
-    // read index and never play; written at the read index, it starts whole on
-    // both. While the last tone's drain is still out, its samples may still be
-    // queued: the server says how many, and the tone goes after them. Its read
-    // index only moves on from what it said, so the tone lands neither on
-    // queued samples nor behind the read index.
-    const bool lastStillOut = m_lateDrain != nullptr && m_drain == Drain::Pending;
+    // Where the tone goes. Once a tone has been taken, the stream is in
+    // underrun, and a server may have moved its read index past the end of
+    // what we wrote (the fill level goes negative): PipeWire's does, by what
+    // its last graph cycle asked for beyond the tone, PulseAudio's stops at the
+    // write index. Written at the write index, the next tone's first samples
+    // would lie behind the read index and never play; written at the read
+    // index, it starts whole on both. When the last call returned before its
+    // tone was all taken (a sink that runs behind), the server says how much
+    // is still queued, and the tone goes after it. Its read index only moves on
+    // from what it said, so the tone lands neither on queued samples nor
+    // behind the read index. A tone asked for right after the last one's end
+    // keeps kSeparation from it.
     std::int64_t queuedBytes = 0;
-    if (lastStillOut) {
+    if (m_mayBeQueued) {
         if (!answers(start + kConnectBudget)) {
             return false;
         }
@@ -396,8 +409,12 @@ bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_
             timing->read_index_corrupt == 0) {
             queuedBytes = std::max<std::int64_t>(0, timing->write_index - timing->read_index);
         }
-    } else {
-        forgetDrain();
+        m_mayBeQueued = false;
+    } else if (const Clock::duration since = Clock::now() - m_lastTaken; since < kSeparation) {
+        const auto lead =
+            std::chrono::duration_cast<std::chrono::microseconds>(kSeparation - since);
+        queuedBytes = lead.count() * kToneSampleRate / 1'000'000 *
+                      static_cast<std::int64_t>(sizeof(std::int16_t));
     }
     const std::int64_t total = toneFrameCount(durationMs);
     const Clock::time_point firstWrite = Clock::now();
@@ -424,37 +441,57 @@ bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_
         }
         written += count;
     }
-    return finishTone(giveUpAt, answerBy);
+    // Silence after the tone, so that the graph cycle that takes its last
+    // samples finds a whole cycle's worth: PipeWire's server keeps a stream's
+    // last part of a cycle back until more comes or the stream is drained.
+    // The next tone goes at the read index, over what has not been taken.
+    m_piece.assign(static_cast<std::size_t>(kPaddingFrames), 0);
+    if (m_pa->streamWrite(m_stream, m_piece.data(), m_piece.size() * sizeof(std::int16_t), nullptr,
+                          0, PA_SEEK_RELATIVE) < 0) {
+        return false;
+    }
+    return finishTone(start + milliseconds(durationMs), giveUpAt, answerBy);
 }
 
-// Waits for the tone to drain. One drain at a time: a server may answer a
-// second one when the first is done, before its own samples have played. So
-// the last tone's drain, when it is still out, is waited for first.
-bool PulseToneOutput::Connection::finishTone(Clock::time_point giveUpAt, Clock::time_point answerBy)
+// Waits until the tone has ended: the server has taken its last sample, which
+// its read index passing the tone's end says. Not pa_stream_drain: PipeWire's
+// server answers it a graph cycle or two after that, and holds back samples
+// written while it is out until it has answered; the loop's pieces would come
+// some 13 ms apart.
+bool PulseToneOutput::Connection::finishTone(Clock::time_point endsAt, Clock::time_point giveUpAt,
+                                             Clock::time_point answerBy)
 {
-    for (bool ours = false; !ours;) {
-        if (m_lateDrain == nullptr) {
-            m_drain = Drain::Pending;
-            m_lateDrain = m_pa->streamDrain(m_stream, &Connection::onDrained, this);
-            if (m_lateDrain == nullptr) {
-                return false;
-            }
-            ours = true;
-        }
-        waitFor([this] { return m_drain != Drain::Pending || broken(); }, giveUpAt);
-        if (m_drain == Drain::Pending) {
-            // Alive, and behind: the rest plays on after the call, and the
-            // drain stays out. Frozen or gone: the connection is dropped.
-            if (broken() || !answers(answerBy)) {
-                return false;
-            }
-            soundLog("drain past its deadline; the server answers, the tone plays on");
-            break;
-        }
-        forgetDrain();
-        if (m_drain == Drain::Failed || broken()) {
+    constexpr auto kPaddingBytes =
+        static_cast<std::int64_t>(kPaddingFrames * static_cast<std::int64_t>(sizeof(std::int16_t)));
+    std::int64_t toneEnd = -1; // in the server's stream index
+    for (Clock::time_point nextLook = endsAt;;) {
+        waitFor([this] { return broken(); }, std::min(nextLook, giveUpAt));
+        if (broken()) {
             return false;
         }
+        // A frozen server does not answer; one whose sink merely runs behind does.
+        if (!answers(Clock::now() >= giveUpAt ? answerBy : giveUpAt)) {
+            return false;
+        }
+        const pa_timing_info* timing = m_pa->streamTiming(m_stream);
+        if (timing != nullptr && timing->write_index_corrupt == 0 &&
+            timing->read_index_corrupt == 0) {
+            if (toneEnd < 0) {
+                toneEnd = timing->write_index - kPaddingBytes;
+            }
+            if (timing->read_index >= toneEnd) {
+                m_lastTaken = Clock::now();
+                break;
+            }
+        }
+        if (Clock::now() >= giveUpAt) {
+            // Alive, and behind: the rest plays on after the call, the
+            // silence after it letting its end go.
+            soundLog("tone not taken by its deadline; the server answers, the tone plays on");
+            m_mayBeQueued = true;
+            break;
+        }
+        nextLook = Clock::now() + kLookInterval;
     }
     const pa_usec_t idleAt = m_pa->clockNow() + kIdleBeforeCorkUs;
     if (m_idleTimer == nullptr) {
@@ -480,16 +517,6 @@ bool PulseToneOutput::Connection::answers(Clock::time_point deadline)
     }
     m_pa->operationUnref(timing);
     return m_answered && !broken();
-}
-
-void PulseToneOutput::Connection::forgetDrain()
-{
-    if (m_lateDrain != nullptr) {
-        // Its callback must not come once the stream has gone.
-        m_pa->operationCancel(m_lateDrain);
-        m_pa->operationUnref(m_lateDrain);
-        m_lateDrain = nullptr;
-    }
 }
 
 bool PulseToneOutput::Connection::broken() const
@@ -540,7 +567,7 @@ void PulseToneOutput::Connection::drop(const std::string& why)
     if (!why.empty() && m_context != nullptr) {
         soundLog("connection lost: " + why);
     }
-    forgetDrain();
+    m_mayBeQueued = false;
     if (m_idleTimer != nullptr) {
         pa_mainloop_api* api = m_pa->mainloopApi(m_loop);
         api->time_free(m_idleTimer);
@@ -587,13 +614,6 @@ void PulseToneOutput::Connection::onTimer(pa_mainloop_api* /*api*/, pa_time_even
     static_cast<Connection*>(self)->signal();
 }
 
-void PulseToneOutput::Connection::onDrained(pa_stream* /*stream*/, int success, void* self)
-{
-    auto* connection = static_cast<Connection*>(self);
-    connection->m_drain = success != 0 ? Drain::Done : Drain::Failed;
-    connection->signal();
-}
-
 void PulseToneOutput::Connection::onTiming(pa_stream* /*stream*/, int success, void* self)
 {
     auto* connection = static_cast<Connection*>(self);
@@ -611,8 +631,10 @@ void PulseToneOutput::Connection::onIdle(pa_mainloop_api* /*api*/, pa_time_event
         pa.streamState(connection->m_stream) != PA_STREAM_READY) {
         return;
     }
-    if (connection->m_lateDrain != nullptr && connection->m_drain == Drain::Pending) {
-        // The last tone still plays: a cork would cut it.
+    if (connection->m_mayBeQueued) {
+        // The last tone may still play: a cork would cut it. By the next
+        // time, it has had long enough.
+        connection->m_mayBeQueued = false;
         pa.timerRestart(connection->m_context, connection->m_idleTimer,
                         pa.clockNow() + kIdleBeforeCorkUs);
         return;
@@ -647,8 +669,8 @@ void PulseToneOutput::play(std::int32_t frequencyHz, std::int32_t durationMs)
         // what part of it was queued goes too.
         m_connection->discard();
     }
-    // Silence keeps the tone's time when the server failed it, and the drain
-    // may end a few milliseconds before the last sample is rendered.
+    // Silence keeps the tone's time when the server failed it, and the server
+    // may take the last sample a few milliseconds before its time.
     std::this_thread::sleep_until(start + milliseconds(durationMs));
 }
 

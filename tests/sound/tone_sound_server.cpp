@@ -62,7 +62,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings)
 
 bool ChildProcess::start(const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment, const std::string& logPath,
-                         int stdoutFd, std::string* error)
+                         int stdoutFd, std::string* error, const std::string& directory)
 {
     stop();
     const std::string program = findOnPath(argv.at(0));
@@ -97,6 +97,9 @@ bool ChildProcess::start(const std::vector<std::string>& argv,
             if (fd > STDERR_FILENO) {
                 ::close(fd);
             }
+        }
+        if (!directory.empty() && ::chdir(directory.c_str()) != 0) {
+            ::_exit(127);
         }
         ::execve(program.c_str(), argp.data(), envp.data());
         ::_exit(127);
@@ -380,13 +383,13 @@ int PrivateSoundServer::graphQuantum() const
         return 0;
     }
     // pw-profiler writes a line per graph cycle; its fourth column is the
-    // cycle's length in microseconds.
+    // cycle's length in microseconds. It leaves plot files where it runs.
     const std::string path = m_dir + "/profiler.log";
     ::unlink(path.c_str());
     ChildProcess profiler;
     std::string error;
     if (!profiler.start({"pw-profiler", "-o", path}, serverEnvironment(), m_dir + "/profiler.out",
-                        -1, &error)) {
+                        -1, &error, m_dir)) {
         return 0;
     }
     // A cycle of the longest quantum is 170 ms.

@@ -33,8 +33,10 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // stdoutFd -1 sends standard output to the log file, like standard error.
+    // An empty directory: the child runs in ours.
     bool start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-               const std::string& logPath, int stdoutFd, std::string* error);
+               const std::string& logPath, int stdoutFd, std::string* error,
+               const std::string& directory = {});
     bool running();
     void signal(int signalNumber) const;
     // Exit status, or -1 when it had to be killed at the deadline.
