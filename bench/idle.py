@@ -69,23 +69,23 @@ def argv(args, key):
     return [args.baseline] + (["--no-timer"] if key == "bare" else [])
 
 
-def measure_idle(args, servers, processes, log):
+def measure_idle(args, desktop, processes, log):
     """{key: [(cpu ms, all wakeups a second, main-thread wakeups a second)]}."""
     results = {key: [] for key, _ in PROGRAMS}
-    displays = {key: servers.xvfb() for key, _ in PROGRAMS}
+    displays = {key: desktop.start_x() for key, _ in PROGRAMS}
     for display in displays.values():
-        measure.park_pointer(servers.client_env(display))
+        measure.park_pointer(measure.client_env(desktop, display))
     for _ in range(args.idle_runs):
         running = {}
         for key, _ in PROGRAMS:
-            env = servers.client_env(displays[key])
+            env = measure.client_env(desktop, displays[key])
             program = measure.Program(processes, args.xwatch, argv(args, key), env, log)
             measure.activate(env, program)
             running[key] = program
         try:
             # The loop on, then the focus back in the note box: the window
             # takes the second click once the first piece has ended.
-            env = servers.client_env(displays["on"])
+            env = measure.client_env(desktop, displays["on"])
             for place in (CHKBOUCLE, TXTNOTE):
                 measure.xdotool(env, "mousemove", "--window", running["on"].window,
                                 place[0], place[1], "click", "1")
@@ -107,40 +107,37 @@ def measure_idle(args, servers, processes, log):
     return results
 
 
-def toggle_to_piece(args, servers, processes, display, log):
+def toggle_to_piece(args, desktop, processes, display, log):
     """Milliseconds from the Space that pushes the toggle in to the first
-    sample recorded, with the timer asleep before each press."""
-    env = servers.client_env(display)
-    recording = measure.Recording(processes, env, log)
-    measure.wait_for(lambda: recording.frames() > measure.RATE // 10, 10, "the recording")
+    sample recorded, with the timer asleep before each press. On the
+    desktop's sound server, started by the caller."""
+    env = measure.client_env(desktop, display)
+    recording = desktop.recording
     found = []
-    try:
-        for _ in range(args.toggle_runs):
-            measure.park_pointer(env)
-            program = measure.Program(processes, args.xwatch, [args.diapason], env, log)
-            keys = measure.Keys(processes, args.xwatch, program.window, env, log)
-            try:
-                measure.activate(env, program)
-                # A first tone opens the sound stream, as in use; then the
-                # focus goes from the note box to the toggle.
-                pressed = keys.press("ctrl+a", "shift+a", "5")
-                measure.tone_after(recording, pressed, "the tone of A5")
-                keys.press(*["Tab"] * 6)
-                for _ in range(args.toggles):
-                    pressed = keys.press("space")
-                    start = recording.frame_at(pressed) - measure.RATE // 100
-                    first = measure.wait_for(lambda: recording.first_sound(start), 5,
-                                             "the first piece")
-                    found.append(ms(recording.arrival_of(first) - pressed))
-                    keys.press("space")
-                    # The piece ends, the next tick finds the toggle out.
-                    measure.wait_for(lambda: recording.silence_after(first, measure.RATE // 5),
-                                     5, "the loop to stop")
-            finally:
-                keys.stop()
-                program.stop()
-    finally:
-        recording.stop()
+    for _ in range(args.toggle_runs):
+        measure.park_pointer(env)
+        program = measure.Program(processes, args.xwatch, [args.diapason], env, log)
+        keys = measure.Keys(processes, args.xwatch, program.window, env, log)
+        try:
+            measure.activate(env, program)
+            # A first tone opens the sound stream, as in use; then the
+            # focus goes from the note box to the toggle.
+            pressed = keys.press("ctrl+a", "shift+a", "5")
+            measure.tone_after(recording, pressed, "the tone of A5")
+            keys.press(*["Tab"] * 6)
+            for _ in range(args.toggles):
+                pressed = keys.press("space")
+                start = recording.sample_at(pressed) - measure.RATE // 100
+                first = measure.wait_for(lambda: recording.first_sound(start), 5,
+                                         "the first piece", measure.POLL)
+                found.append(ms(recording.arrival_of(first) - pressed))
+                keys.press("space")
+                # The piece ends, the next tick finds the toggle out.
+                measure.wait_for(lambda: recording.silence_after(first, measure.RATE // 5),
+                                 5, "the loop to stop")
+        finally:
+            keys.stop()
+            program.stop()
     return found
 
 

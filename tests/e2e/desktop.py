@@ -3,13 +3,16 @@
 
 """A private desktop for one test run.
 
-An X server (Xvfb), a D-Bus session bus with the accessibility bus behind it,
-and a PulseAudio server whose only sink is a null sink, recorded from its
-monitor: everything a person's session would give the program, started in a
-fresh temporary directory so that it works the same as root in CI and as a
-user beside a desktop that is already running. Everything started here is
-stopped by stop(), failures included, and dies with the test process if that
-is killed.
+A display server (Xvfb, or weston headless for Wayland), a D-Bus session bus
+with the accessibility bus behind it, and a sound server whose only sink is a
+null sink, recorded from its monitor: PulseAudio, or PipeWire (pipewire,
+wireplumber and pipewire-pulse, the sink loaded through pactl). Everything a
+person's session would give the program, started in a fresh temporary
+directory so that it works the same as root in CI and as a user beside a
+desktop that is already running. Everything started here is stopped by
+stop(), failures included, and dies with the test process if that is killed.
+The benchmarks (bench/measure.py) start their servers and record through it
+too.
 """
 
 import array
@@ -18,6 +21,7 @@ import os
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -40,7 +44,7 @@ class DesktopError(RuntimeError):
     pass
 
 
-def wait_for(condition, timeout, what):
+def wait_for(condition, timeout, what, poll=POLL):
     """Polls condition() until it returns something true, or fails after timeout."""
     deadline = time.monotonic() + timeout
     while True:
@@ -49,7 +53,7 @@ def wait_for(condition, timeout, what):
             return value
         if time.monotonic() >= deadline:
             raise DesktopError("timed out after %.1f s waiting for %s" % (timeout, what))
-        time.sleep(POLL)
+        time.sleep(poll)
 
 
 def _die_with_parent():
@@ -134,35 +138,48 @@ class Recording:
 
     parec writes continuously, silence included, so a sample index is a point
     in time: tests take the position before an action and analyse from there.
+    Each read is stamped with its arrival (CLOCK_MONOTONIC) for the
+    benchmarks, which time a sample against a key press:
+
+    - arrival_of(n), the arrival of the read that brought sample n, is an
+      upper bound of when the server mixed it;
+    - time_of(n) = t0 + n / rate, where t0 is the smallest (arrival - samples
+      received so far) over the whole recording: the read that came soonest
+      after its samples were mixed bounds every other one. The sink mixes
+      ahead of its clock by up to one block, so this may come before the
+      mixing by that much.
     """
 
     def __init__(self, child):
         self._child = child
-        self._samples = array.array("h")
+        self._data = bytearray()
         self._lock = threading.Lock()
-        self._odd = b""
+        self._t0 = None
+        self._arrivals = []  # (samples received so far, arrival in ns), one per read
         self._thread = threading.Thread(target=self._read, name="parec", daemon=True)
         self._thread.start()
 
     def _read(self):
-        stream = self._child.process.stdout
+        fd = self._child.process.stdout.fileno()
         while True:
-            chunk = stream.read1(65536) if hasattr(stream, "read1") else stream.read(4096)
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:
+                return
+            arrival = time.monotonic_ns()
             if not chunk:
                 return
-            chunk = self._odd + chunk
-            whole = len(chunk) - len(chunk) % 2
-            self._odd = chunk[whole:]
-            block = array.array("h")
-            block.frombytes(chunk[:whole])
-            if sys.byteorder != "little":
-                block.byteswap()
             with self._lock:
-                self._samples.extend(block)
+                self._data += chunk
+                frames = len(self._data) // 2
+                self._arrivals.append((frames, arrival))
+                offset = arrival - frames * 1_000_000_000 // SAMPLE_RATE
+                if self._t0 is None or offset < self._t0:
+                    self._t0 = offset
 
     def position(self):
         with self._lock:
-            return len(self._samples)
+            return len(self._data) // 2
 
     def wait_until(self, position, timeout=START_TIMEOUT):
         """Waits until the recording holds `position` samples."""
@@ -183,16 +200,85 @@ class Recording:
 
     def samples(self, start, end=None):
         with self._lock:
-            return self._samples[start:end]
+            stop = len(self._data) // 2 if end is None else end
+            block = array.array("h", bytes(self._data[max(0, start) * 2:stop * 2]))
+        if sys.byteorder != "little":
+            block.byteswap()
+        return block
+
+    # Digital silence is exact zeros: these search the bytes themselves, fast
+    # enough to poll while a tone plays.
+    def first_sound(self, start, end=None):
+        """The first sample from `start` on that is not silence, or None."""
+        with self._lock:
+            begin = max(0, start) * 2
+            view = bytes(self._data[begin:None if end is None else end * 2])
+        rest = view.lstrip(b"\0")
+        return None if not rest else (begin + len(view) - len(rest)) // 2
+
+    def silence_after(self, start, samples):
+        """The first sample from `start` on that begins `samples` of silence, or None."""
+        with self._lock:
+            found = self._data.find(b"\0" * (2 * samples), max(0, start) * 2)
+        return None if found < 0 else (found + 1) // 2
+
+    def time_of(self, sample):
+        with self._lock:
+            return self._t0 + sample * 1_000_000_000 // SAMPLE_RATE
+
+    def sample_at(self, ns):
+        with self._lock:
+            return (ns - self._t0) * SAMPLE_RATE // 1_000_000_000
+
+    def arrival_of(self, sample):
+        with self._lock:
+            low, high = 0, len(self._arrivals)
+            while low < high:
+                middle = (low + high) // 2
+                if self._arrivals[middle][0] > sample:
+                    high = middle
+                else:
+                    low = middle + 1
+            return self._arrivals[min(low, len(self._arrivals) - 1)][1]
+
+
+SOUND_SERVERS = ("pulseaudio", "pipewire")
+DISPLAY_SERVERS = ("x11", "wayland")
+
+# The device monitors of the session manager stay off: a private PipeWire
+# must not open the machine's sound cards, cameras or Bluetooth beside the
+# user's own session. Its other defaults (linking, default sink) are what a
+# desktop runs.
+_WIREPLUMBER_CONFIG = {
+    "main.lua.d/51-diapason-e2e.lua":
+        "alsa_monitor.enabled = false\n"
+        "v4l2_monitor.enabled = false\n"
+        "libcamera_monitor.enabled = false\n",
+    "bluetooth.lua.d/51-diapason-e2e.lua": "bluez_monitor.enabled = false\n",
+}
 
 
 class Desktop:
-    """Xvfb, a session bus with AT-SPI, PulseAudio with a null sink, and a recording."""
+    """A display server (Xvfb, or weston headless for Wayland), a session bus
+    with AT-SPI, a sound server (PulseAudio, or PipeWire with its Pulse
+    server) with a null sink, and a recording of that sink."""
 
     WIDTH = 1024
     HEIGHT = 768
+    WAYLAND_SOCKET = "wayland-diapason"
 
-    def __init__(self):
+    def __init__(self, sound_server="pulseaudio", display_server="x11", accessibility=True,
+                 recording_latency_ms=5):
+        if sound_server not in SOUND_SERVERS:
+            raise DesktopError("no sound server %r (%s)" % (sound_server, ", ".join(SOUND_SERVERS)))
+        if display_server not in DISPLAY_SERVERS:
+            raise DesktopError("no display server %r (%s)" % (
+                display_server, ", ".join(DISPLAY_SERVERS)))
+        self.sound_server = sound_server
+        self.display_server = display_server
+        self.accessibility = accessibility
+        self.recording_latency_ms = recording_latency_ms
+        self._x_servers = 0
         self.root = tempfile.mkdtemp(prefix="diapason-e2e-")
         self.runtime_dir = os.path.join(self.root, "run")
         self.home = os.path.join(self.root, "home")
@@ -201,7 +287,9 @@ class Desktop:
             os.makedirs(path, mode=0o700, exist_ok=True)
         os.chmod(self.runtime_dir, 0o700)
         self.display = None
+        self.wayland_display = None
         self.bus_address = None
+        self.a11y_address = None
         self.pulse_server = "unix:" + os.path.join(self.runtime_dir, "pulse", "native")
         self.recording = None
         self._children = []
@@ -219,21 +307,31 @@ class Desktop:
             "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
             "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
             "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "XDG_STATE_HOME": os.path.join(self.home, ".local", "state"),
             "GSETTINGS_BACKEND": "memory",
         }
         if self.display is not None:
             env["DISPLAY"] = self.display
+        if self.wayland_display is not None:
+            env["WAYLAND_DISPLAY"] = self.wayland_display
         if self.bus_address is not None:
             env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         env.update(extra)
         return env
 
-    def start(self):
+    def start(self, sound=True):
+        """Starts every server; the sound server unless sound=False (the
+        benchmarks start one server, then the other, with start_sound)."""
         try:
-            self._start_x()
+            if self.display_server == "wayland":
+                self._start_wayland()
+            else:
+                self.display = self.start_x()
             self._start_bus()
-            self._start_accessibility()
-            self.start_sound()
+            if self.accessibility:
+                self._start_accessibility()
+            if sound:
+                self.start_sound()
         except BaseException:
             self.stop()
             raise
@@ -259,13 +357,35 @@ class Desktop:
             if write_fd >= 0:
                 os.close(write_fd)
 
-    def _start_x(self):
+    def start_x(self):
+        """An X server of its own; returns its display. The desktop's is the
+        first; the benchmarks ask for more, one for each program they run at
+        the same time."""
         # -displayfd: the server takes the first free display itself, so runs
         # beside other X servers never race for a number.
-        number = self._spawn_and_read_line("xvfb", lambda fd: [
+        self._x_servers += 1
+        name = "xvfb" if self._x_servers == 1 else "xvfb-%d" % self._x_servers
+        number = self._spawn_and_read_line(name, lambda fd: [
             "Xvfb", "-displayfd", str(fd), "-screen", "0", "%dx%dx24" % (self.WIDTH, self.HEIGHT),
             "-dpi", "96", "-nolisten", "tcp", "-noreset"], "Xvfb's display number")
-        self.display = ":" + number
+        return ":" + number
+
+    def _start_wayland(self):
+        # The headless backend draws into memory; --idle-time=0 keeps it from
+        # blanking, and the socket is our own name in our runtime directory.
+        socket = os.path.join(self.runtime_dir, self.WAYLAND_SOCKET)
+        compositor = self._spawn("weston", [
+            "weston", "--backend=headless-backend.so", "--socket=" + self.WAYLAND_SOCKET,
+            "--idle-time=0", "--width=%d" % self.WIDTH, "--height=%d" % self.HEIGHT,
+            "--no-config"])
+
+        def listening():
+            if not compositor.running():
+                raise DesktopError("weston exited:\n" + compositor.log())
+            return os.path.exists(socket) and _accepts(socket)
+
+        wait_for(listening, START_TIMEOUT, "weston to listen on " + socket)
+        self.wayland_display = self.WAYLAND_SOCKET
 
     def _start_bus(self):
         self.bus_address = self._spawn_and_read_line("dbus-session", lambda fd: [
@@ -309,24 +429,75 @@ class Desktop:
 
         self._registry_pid = wait_for(registry_pid, START_TIMEOUT, "the AT-SPI registry")
 
-    def start_sound(self):
-        """Starts the sound server and its recording (again, after a fault)."""
+    # --- sound
+
+    @property
+    def sound_process(self):
+        """The name of the process that serves the program's tones: the one
+        that the fault scenarios kill, freeze and start again."""
+        return "pipewire-pulse" if self.sound_server == "pipewire" else "pulseaudio"
+
+    def start_sound(self, server=None):
+        """Starts the sound server (this one, or `server` from now on) and
+        its recording; again after a fault, only what is not running."""
+        if server is not None:
+            if server not in SOUND_SERVERS:
+                raise DesktopError("no sound server %r" % server)
+            self.sound_server = server
+        if self.sound_server == "pipewire":
+            server = self._start_pipewire()
+        else:
+            server = self._start_pulseaudio()
+
+        def answers():
+            if not server.running():
+                raise DesktopError("%s exited:\n%s" % (server.name, server.log()))
+            return self.pactl("info") is not None
+
+        wait_for(answers, START_TIMEOUT, server.name + " to answer")
+        if self.sound_server == "pipewire":
+            self._make_pipewire_sink()
+        # A short latency, so that what is played is in the recording within
+        # milliseconds.
+        parec = self._spawn("parec", [
+            "parec", "--raw", "--format=s16le", "--rate=%d" % SAMPLE_RATE, "--channels=1",
+            "--latency-msec=%d" % self.recording_latency_ms, "-d", SINK + ".monitor"],
+            env=self.client_environment(), stdout=subprocess.PIPE)
+        self.recording = Recording(parec)
+        # Started once data flows, so positions are points in time from here on.
+        self.recording.wait_until(SAMPLE_RATE // 10)
+
+    def stop_sound(self):
+        """Stops the recording and every sound server process, as the
+        benchmarks do before they start the other server."""
+        for name in ("parec", "pipewire-pulse", "pulseaudio", "wireplumber", "pipewire"):
+            child = self.child(name)
+            while child is not None:
+                self.forget(child)
+                child = self.child(name)
+        self.recording = None
+
+    def _sound_environment(self, **extra):
+        env = self.environment(PULSE_RUNTIME_PATH=os.path.join(self.runtime_dir, "pulse"),
+                               **extra)
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def _start_pulseaudio(self):
         state = os.path.join(self.root, "pulse-state")
         os.makedirs(state, mode=0o700, exist_ok=True)
         # No bus for the server: it needs none, and would start one of its own.
-        env = self.environment(
-            PULSE_RUNTIME_PATH=os.path.join(self.runtime_dir, "pulse"),
-            PULSE_STATE_PATH=state,
-            DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(self.root, "no-bus"),
-            DBUS_SYSTEM_BUS_ADDRESS="unix:path=" + os.path.join(self.root, "no-bus"))
-        env.pop("DISPLAY", None)
+        no_bus = "unix:path=" + os.path.join(self.root, "no-bus")
+        env = self._sound_environment(PULSE_STATE_PATH=state, DBUS_SESSION_BUS_ADDRESS=no_bus,
+                                      DBUS_SYSTEM_BUS_ADDRESS=no_bus)
         # As root, pulseaudio only warns outside --system; -n loads nothing but
         # the two modules named here. No rewinds on the null sink: a stream
         # starting after silence would have the sink rewound to play it sooner,
         # over silence the monitor has already handed out, and the recording
         # would lose the tone's first milliseconds (and the first recording
         # would wait for the sink's idle block of two seconds).
-        server = self._spawn("pulseaudio", [
+        return self._spawn("pulseaudio", [
             "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm",
             "--use-pid-file=no", "--system=no", "--high-priority=no", "--realtime=no",
             "--no-cpu-limit", "--log-target=stderr",
@@ -335,23 +506,94 @@ class Desktop:
             "-L", "module-native-protocol-unix auth-anonymous=1 socket=" +
             self.pulse_server[len("unix:"):]], env=env)
 
-        def answers():
-            if not server.running():
-                raise DesktopError("pulseaudio exited:\n" + server.log())
-            result = subprocess.run(["pactl", "info"], env=self.client_environment(),
-                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
-            return result.returncode == 0
+    def _start_pipewire(self):
+        """pipewire, then wireplumber and pipewire-pulse, on the session bus;
+        after a fault, only pipewire-pulse, the server the program talks to."""
+        for path, text in _WIREPLUMBER_CONFIG.items():
+            path = os.path.join(self.home, ".config", "wireplumber", path)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as config:
+                config.write(text)
+        env = self._sound_environment()
+        daemon = self.child("pipewire")
+        if daemon is None or not daemon.running():
+            daemon = self._spawn("pipewire", ["pipewire"], env=env)
+            socket = os.path.join(self.runtime_dir, "pipewire-0")
 
-        wait_for(answers, START_TIMEOUT, "pulseaudio to answer")
-        # A short latency, so that what is played is in the recording within
-        # milliseconds.
-        parec = self._spawn("parec", [
-            "parec", "--raw", "--format=s16le", "--rate=%d" % SAMPLE_RATE, "--channels=1",
-            "--latency-msec=5", "-d", SINK + ".monitor"],
-            env=self.client_environment(), stdout=subprocess.PIPE)
-        self.recording = Recording(parec)
-        # Started once data flows, so positions are points in time from here on.
-        self.recording.wait_until(SAMPLE_RATE // 10)
+            def listening():
+                if not daemon.running():
+                    raise DesktopError("pipewire exited:\n" + daemon.log())
+                return os.path.exists(socket) and _accepts(socket)
+
+            wait_for(listening, START_TIMEOUT, "pipewire to listen")
+        manager = self.child("wireplumber")
+        if manager is None or not manager.running():
+            self._spawn("wireplumber", ["wireplumber"], env=env)
+        return self._spawn("pipewire-pulse", ["pipewire-pulse"], env=env)
+
+    def _make_pipewire_sink(self):
+        # The sink belongs to the Pulse server: a new one after a restart
+        # has none until it is loaded again.
+        if SINK not in (self.pactl("list", "short", "sinks") or "").split():
+            if self.pactl("load-module", "module-null-sink", "sink_name=" + SINK,
+                          "rate=%d" % SAMPLE_RATE, "channels=1", "format=s16le") is None:
+                raise DesktopError("pipewire-pulse made no null sink")
+        wait_for(lambda: self.pactl("set-default-sink", SINK) is not None and
+                 self.pactl("get-default-sink") == SINK, START_TIMEOUT,
+                 "the null sink to become the default")
+
+    def pactl(self, *args):
+        """pactl's output on the desktop's sound server, or None when it fails."""
+        result = subprocess.run(["pactl"] + list(args), env=self.client_environment(),
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+        return result.stdout.decode().strip() if result.returncode == 0 else None
+
+    def pipewire_quantum(self, cycles=4):
+        """The quantum, in frames, that the PipeWire graph runs at now: the
+        median over a few cycles of pw-profiler's log, whose fourth column
+        is the driver's cycle as the clock gives it (quantum / rate, in
+        microseconds)."""
+        if self.sound_server != "pipewire":
+            raise DesktopError("no PipeWire graph on a %s desktop" % self.sound_server)
+        output = os.path.join(self.root, "profiler.log")
+        if os.path.exists(output):
+            os.remove(output)
+        profiler = subprocess.Popen(["pw-profiler", "-o", output], env=self._sound_environment(),
+                                    cwd=self.root, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def logged():
+            if profiler.poll() is not None:
+                raise DesktopError("pw-profiler exited with %d" % profiler.returncode)
+            try:
+                with open(output) as log:
+                    lines = [line.split() for line in log.read().splitlines()]
+            except FileNotFoundError:
+                return None
+            # The last line may be half written.
+            return [int(fields[3]) for fields in lines[:-1] if len(fields) > 3] \
+                if len(lines) > cycles else None
+
+        try:
+            periods_us = wait_for(logged, START_TIMEOUT, "pw-profiler to log %d cycles" % cycles)
+        finally:
+            profiler.send_signal(signal.SIGINT)
+            try:
+                profiler.wait(STOP_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                profiler.kill()
+                profiler.wait()
+        periods_us.sort()
+        return round(periods_us[len(periods_us) // 2] * SAMPLE_RATE / 1e6)
+
+    def set_pipewire_setting(self, key, value):
+        """A key of the graph's "settings" metadata, as
+        `pw-metadata -n settings 0 KEY VALUE` sets it."""
+        result = subprocess.run(["pw-metadata", "-n", "settings", "0", key, str(value)],
+                                env=self._sound_environment(), stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=10)
+        if result.returncode != 0:
+            raise DesktopError("pw-metadata: " + result.stderr.decode(errors="replace"))
 
     def client_environment(self, **extra):
         """For a client of every server here: the program, pactl, parec."""
@@ -360,6 +602,8 @@ class Desktop:
             PULSE_CLIENTCONFIG="/dev/null",
             PULSE_COOKIE=os.path.join(self.root, "pulse-cookie"),
             **extra)
+
+    # --- children
 
     def launch(self, name, argv, **extra_env):
         """Starts a client, stopped with the desktop unless stopped before."""
@@ -413,6 +657,18 @@ class Desktop:
             with open(os.path.join(self.logs, name), "rb") as log:
                 parts.append("--- %s\n%s" % (name, log.read().decode("utf-8", "replace")))
         return "\n".join(parts)
+
+
+def _accepts(path):
+    """Whether a server listens on the Unix socket at path."""
+    probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        probe.connect(path)
+        return True
+    except OSError:
+        return False
+    finally:
+        probe.close()
 
 
 def _alive(pid):

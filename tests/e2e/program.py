@@ -8,22 +8,38 @@ pointer to a place in the window's client area and clicks, or presses keys
 in the window that has the keyboard focus. What the window shows is read
 through AT-SPI, as a screen reader reads it, and from screenshots. What it
 plays is in the desktop's recording.
+
+On Wayland no client may send input to another one's window, nor learn
+where it is: the program runs on Qt's Wayland platform, and everything is
+done and read through AT-SPI, as a screen reader does (activate, set_text);
+what it asks of the compositor is in its WAYLAND_DEBUG log.
 """
 
 import ctypes
+import json
 import os
 import subprocess
 
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 from desktop import SAMPLE_RATE, DesktopError, wait_for  # noqa: E402
 import tones  # noqa: E402
 
 TITLE = "Calcul de fréquence"
 MESSAGE_TITLE = "Diapason"
+# What the window shows as it opens (Program.panel()).
+OPENING_PANEL = {
+    "txtNote": "A4",
+    "txtFreq": "440",
+    "labelNote": "Note A0 à G9",
+    "labelFreq": "Fréquence",
+    "chkBemol": False,
+    "chkboucle": False,
+    "preset": None,
+}
 
 # Waits for the window or for a value it shows. A tone blocks the window for
 # up to a second, so a value can take that long to come.
@@ -31,6 +47,9 @@ TIMEOUT = 10.0
 # A call into the window is answered once its thread is free: after a tone of
 # 1000 ms at the longest.
 ATSPI_CALL_MS = 5000
+# A call that opens the message box is answered once the box is closed:
+# long enough for the call to reach the window, not waited for beyond.
+UNANSWERED_CALL_MS = 500
 # How much of the recording, past the moment the window is idle again, is
 # enough to hold the end of every tone it has played: the sink's latency and
 # parec's, a few milliseconds each, with room to spare.
@@ -89,7 +108,8 @@ def _start_atspi(desktop):
         return
     # libatspi finds the accessibility bus through the session bus of this
     # process's environment, once: one desktop per test process.
-    os.environ["DISPLAY"] = desktop.display
+    if desktop.display is not None:
+        os.environ["DISPLAY"] = desktop.display
     os.environ["DBUS_SESSION_BUS_ADDRESS"] = desktop.bus_address
     os.environ["AT_SPI_BUS_ADDRESS"] = desktop.a11y_address
     Atspi.init()
@@ -131,19 +151,28 @@ class Program:
         # A sanitizer build reports where the test run says, like every
         # program the tests start.
         sanitizers = {name: os.environ[name] for name in SANITIZER_VARIABLES if name in os.environ}
+        self.wayland = desktop.display_server == "wayland"
+        # WAYLAND_DEBUG=1: every request to the compositor, logged on stderr.
+        platform = ({"QT_QPA_PLATFORM": "wayland", "WAYLAND_DEBUG": "1"} if self.wayland
+                    else {"QT_QPA_PLATFORM": "xcb"})
         self.child = desktop.launch("diapason", [path], QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                                    QT_QPA_PLATFORM="xcb", **sanitizers)
+                                    **platform, **sanitizers)
         try:
-            self.window = wait_for(self._find_window, TIMEOUT, "the window " + repr(TITLE))
+            self.window = None
+            if not self.wayland:
+                self.window = wait_for(self._find_window, TIMEOUT, "the window " + repr(TITLE))
             self.app, self.frame = wait_for(self._find_frame, TIMEOUT,
                                             "the window on the accessibility bus")
             self._accessibles = self._find_controls()
-            # No window manager runs here to give the new window the keyboard
-            # focus as a desktop would, so we do what it does, and wait until
-            # the window has taken it.
-            self.focus_window(self.window)
-            wait_for(lambda: Atspi.StateType.ACTIVE in states_of(self.frame), TIMEOUT,
-                     "the window to become active")
+            self._actions = {}
+            if not self.wayland:
+                # No window manager runs here to give the new window the
+                # keyboard focus as a desktop would, so we do what it does,
+                # and wait until the window has taken it. (On Wayland the
+                # headless compositor, with no keyboard, activates no window.)
+                self.focus_window(self.window)
+                wait_for(lambda: Atspi.StateType.ACTIVE in states_of(self.frame), TIMEOUT,
+                         "the window to become active")
         except BaseException:
             self.close()
             raise
@@ -326,6 +355,41 @@ class Program:
         self.click(name)
         self.key("ctrl+a")
 
+    # --- acting, as a screen reader does
+
+    def activate(self, name, action=None):
+        """The control's accessible action, by name: by default Press for a
+        button, Toggle for a check box (its only one but SetFocus)."""
+        # Each question waits while a tone plays: the names are asked once,
+        # so that during a loop the action is one call, answered in one gap.
+        if name not in self._actions:
+            accessible = self.accessible(name)
+            self._actions[name] = [Atspi.Action.get_action_name(accessible, index)
+                                   for index in range(Atspi.Action.get_n_actions(accessible))]
+        names = self._actions[name]
+        if action is None:
+            action = next((n for n in names if n in ("Press", "Toggle")), None)
+        if action not in names:
+            raise AssertionError("%s has no action %s: %s" % (name, action, names))
+        Atspi.Action.do_action(self.accessible(name), names.index(action))
+
+    def set_text(self, name, text, answered=True):
+        """Replaces a box's text, as a screen reader's editable text does.
+        answered=False for a text that opens the message box: the window
+        answers once the box is closed, so the call is not waited for."""
+        accessible = self.accessible(name)
+        if answered:
+            if not Atspi.EditableText.set_text_contents(accessible, text):
+                raise AssertionError("%s refused the text %r" % (name, text))
+            return
+        Atspi.set_timeout(UNANSWERED_CALL_MS, UNANSWERED_CALL_MS)
+        try:
+            Atspi.EditableText.set_text_contents(accessible, text)
+        except GLib.Error:
+            pass  # no reply in time: the box is open
+        finally:
+            Atspi.set_timeout(ATSPI_CALL_MS, ATSPI_CALL_MS)
+
     # --- the window on screen
 
     def geometry(self):
@@ -335,24 +399,53 @@ class Program:
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
     def screenshot(self):
+        if self.wayland:
+            raise DesktopError("no screenshot of a Wayland client")
         return Screenshot(self.desktop, self.geometry()[:2])
+
+    def wayland_requests(self):
+        """The requests the program made of the compositor, from its
+        WAYLAND_DEBUG log: (object, request, arguments) in order."""
+        found = []
+        for line in self.child.log().splitlines():
+            # "[ 403276.960]  -> xdg_toplevel@14.set_app_id("io.github...")"
+            at = line.find(" -> ")
+            if at < 0:
+                continue
+            call = line[at + 4:].strip()
+            target, _, rest = call.partition(".")
+            request, _, arguments = rest.partition("(")
+            found.append((target, request, arguments.rstrip(")")))
+        return found
 
     # --- hearing
 
-    def mark(self):
+    def mark(self, settle=SETTLE_S):
         """A point in the recording after everything played so far has ended.
 
         A read through AT-SPI is answered only once the window's thread is
         free, so once it returns no tone is playing; the recording then gets
-        the time to hold that tone's end."""
+        the time to hold that tone's end (`settle` seconds: more on a sink
+        that runs behind)."""
         self.text("txtFreq")
-        return self.recording.record_for(SETTLE_S)
+        return self.recording.record_for(settle)
 
-    def tones_since(self, start):
+    def tones_since(self, start, settle=SETTLE_S):
         """Every tone from `start` until the window is idle again and the
         recording has caught up with it."""
-        end = self.mark()
+        end = self.mark(settle)
         return tones.find_tones(self.recording.samples(start, end), SAMPLE_RATE)
+
+    def streams(self):
+        """The program's playback streams as the sound server lists them
+        (`pactl list sink-inputs`), each with its index, its client and its
+        properties. The server answers while the window is busy."""
+        listed = self.desktop.pactl("--format=json", "list", "sink-inputs")
+        if listed is None:
+            raise DesktopError("pactl list sink-inputs failed")
+        pid = str(self.child.pid)
+        return [stream for stream in json.loads(listed)
+                if stream["properties"].get("application.process.id") == pid]
 
     def wait_onsets(self, start, count, timeout=TIMEOUT):
         """Waits until `count` tones have begun since `start`; returns the

@@ -3,10 +3,12 @@
 
 """Runs end-to-end scenarios against the real program on a private desktop.
 
-    /usr/bin/python3 run.py --program PATH [--artifacts DIR] MODULE...
+    /usr/bin/python3 run.py --program PATH [--artifacts DIR]
+        [--sound-server pulseaudio|pipewire] [--display x11|wayland] MODULE...
 
 One desktop for the run, stopped whatever happens; a fresh program for each
-scenario. Exits non-zero when a scenario fails or cannot run: nothing here
+scenario. The same scenarios run on either sound server, and on either
+display server where they drive the window as a screen reader does. Exits non-zero when a scenario fails or cannot run: nothing here
 skips.
 """
 
@@ -18,7 +20,7 @@ import time
 import unittest
 
 import scenario
-from desktop import Desktop
+from desktop import DISPLAY_SERVERS, SOUND_SERVERS, Desktop
 
 
 class Result(unittest.TextTestResult):
@@ -58,6 +60,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--artifacts")
+    parser.add_argument("--sound-server", choices=SOUND_SERVERS, default="pulseaudio")
+    parser.add_argument("--display", choices=DISPLAY_SERVERS, default="x11")
     parser.add_argument("modules", nargs="+")
     args = parser.parse_args()
     if not os.access(args.program, os.X_OK):
@@ -71,7 +75,7 @@ def main():
         sys.stderr.write("no scenario found in %s\n" % " ".join(args.modules))
         return 2
     begun = time.monotonic()
-    desktop = Desktop()
+    desktop = Desktop(sound_server=args.sound_server, display_server=args.display)
     try:
         desktop.start()
         scenario.desktop = desktop
@@ -82,7 +86,8 @@ def main():
             sys.stderr.write(desktop.log_text() + "\n")
     finally:
         desktop.stop()
-    sys.stderr.write("%s: %.1f s\n" % (" ".join(args.modules), time.monotonic() - begun))
+    sys.stderr.write("%s on %s and %s: %.1f s\n" % (" ".join(args.modules), args.sound_server,
+                                                   args.display, time.monotonic() - begun))
     return 0 if result.wasSuccessful() else 1
 
 

@@ -10,6 +10,13 @@ import unittest
 import tones
 from program import Program
 
+# A tone heard whole spans its length but for the few samples at the foot of
+# each fade that stay under the analysis's threshold (well under a
+# millisecond at any pitch). One that lost its first milliseconds, as a
+# stream may that starts playing before the tone is there, is shorter.
+WHOLE_SHORTER_MS = 1.5
+WHOLE_LONGER_MS = 0.5
+
 # Set by run.py before any test runs.
 desktop = None
 program_path = None
@@ -43,7 +50,8 @@ class Scenario(unittest.TestCase):
     # --- what is heard
 
     def assertTones(self, heard, expected, what=""):
-        """heard: tones found; expected: (frequency or None, duration ms) in order."""
+        """heard: tones found; expected: (frequency or None, duration ms) in
+        order, each heard whole."""
         message = "%s heard %s, expected %s" % (what, tones.describe(heard), expected)
         self.assertEqual(len(heard), len(expected), message)
         for tone, (frequency, duration_ms) in zip(heard, expected):
@@ -51,7 +59,8 @@ class Scenario(unittest.TestCase):
             if frequency is not None:
                 self.assertIsNotNone(tone.frequency, message)
                 self.assertAlmostEqual(tone.frequency, frequency, delta=1.0, msg=message)
-            self.assertAlmostEqual(tone.duration_ms, duration_ms, delta=5.0, msg=message)
+            self.assertGreaterEqual(tone.duration_ms, duration_ms - WHOLE_SHORTER_MS, message)
+            self.assertLessEqual(tone.duration_ms, duration_ms + WHOLE_LONGER_MS, message)
 
     def assertSilent(self, heard, what=""):
         self.assertEqual(heard, [], "%s heard %s, expected silence" % (what, tones.describe(heard)))

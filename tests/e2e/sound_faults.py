@@ -5,8 +5,10 @@
 
 Killed (SIGKILL: a crash, no goodbye to its clients), frozen (SIGSTOP: a hung
 server that keeps its sockets open), thawed, and started again at the same
-address. The recording comes from the same server: it ends when the server is
-killed, pauses while it is frozen, and a new one starts with a new server.
+address. The server is the process the program talks to: pulseaudio, or
+pipewire-pulse in front of a PipeWire graph that keeps running. The recording
+comes from the same server: it ends when the server is killed, pauses while
+it is frozen, and a new one starts with a new server.
 """
 
 import os
@@ -23,14 +25,18 @@ OVERRUN_MS = 250
 ROUND_TRIP_MS = 250
 
 
+def _server(desktop):
+    return desktop.child(desktop.sound_process)
+
+
 def running(desktop):
-    server = desktop.child("pulseaudio")
+    server = _server(desktop)
     return server is not None and server.running()
 
 
 def kill(desktop):
     """Kills the server at once; the recording ends with it."""
-    server = desktop.child("pulseaudio")
+    server = _server(desktop)
     if server is None:
         raise DesktopError("no sound server to kill")
     os.kill(server.pid, signal.SIGCONT)  # a frozen one dies as well
@@ -43,11 +49,11 @@ def kill(desktop):
 
 
 def freeze(desktop):
-    os.kill(desktop.child("pulseaudio").pid, signal.SIGSTOP)
+    os.kill(_server(desktop).pid, signal.SIGSTOP)
 
 
 def thaw(desktop):
-    server = desktop.child("pulseaudio")
+    server = _server(desktop)
     if server is not None and server.running():
         os.kill(server.pid, signal.SIGCONT)
 
@@ -62,7 +68,7 @@ def ensure_running(desktop):
     """Leaves the desktop with a live server, whatever a scenario did to it."""
     thaw(desktop)
     if not running(desktop):
-        if desktop.child("pulseaudio") is not None:
+        if _server(desktop) is not None:
             kill(desktop)
         start(desktop)
 

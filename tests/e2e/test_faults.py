@@ -19,6 +19,8 @@ from sound_faults import OVERRUN_MS, PIECE_MS, ROUND_TRIP_MS
 # Long enough for a few pieces and the questions asked during them.
 PROBE_S = 3.5
 LONGEST_WAIT_MS = PIECE_MS + OVERRUN_MS + ROUND_TRIP_MS
+# What a thawed server may still play of the stream held before the freeze.
+STALE_MS = 50
 
 
 class FaultScenario(Scenario):
@@ -65,7 +67,10 @@ class FaultScenario(Scenario):
         program.click("chkboucle")
         self.wait_shows(chkboucle=False)
         heard = program.tones_since(start)
-        whole = [tone for tone in heard if not tone.cut]
+        # A frozen server, once thawed, may first play out what it still held
+        # for the stream the window has given up on: a remnant of a piece,
+        # no longer than the server's buffer (a PipeWire quantum, 5 ms here).
+        whole = [tone for tone in heard if not tone.cut and tone.end_ms > STALE_MS]
         self.assertTrue(whole, "no whole piece heard after the server came back: %s" % heard)
         self.assertTones(whole, [(frequency, PIECE_MS)] * len(whole), "after the fault")
 

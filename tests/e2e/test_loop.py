@@ -10,6 +10,7 @@ import tones
 from scenario import Scenario
 
 PIECE_MS = 1000
+APP_ID = "io.github.diapason.Diapason"
 # Between two pieces the window only goes back to its next tick: a short
 # gap, far under what a listener takes for a pause.
 MAX_GAP_MS = 50
@@ -76,3 +77,20 @@ class LoopTest(Scenario):
         program.wait_panel(chkboucle=False, txtFreq="9")
         # The digit's conversion, then the loop again from the next tick.
         self.assertTones(program.tones_since(typed), [(9, 200), (9, PIECE_MS), (9, PIECE_MS)])
+
+    def test_the_stream_says_who_it_is_while_a_piece_plays(self):
+        program = self.program
+        start = program.mark()
+        program.click("chkboucle")
+        program.wait_onsets(start, 1)
+        streams = program.streams()
+        self.assertEqual(len(streams), 1, streams)
+        properties = streams[0]["properties"]
+        self.assertEqual(properties.get("application.name"), "Diapason", properties)
+        self.assertEqual(properties.get("application.id"), APP_ID, properties)
+        self.assertEqual(properties.get("application.icon_name"), APP_ID, properties)
+        # A musical tone: the role a desktop's policy gives music players.
+        self.assertEqual(properties.get("media.role"), "music", properties)
+        self.assertEqual(properties.get("media.name"), "Note", properties)
+        program.click("chkboucle")
+        program.wait_panel(chkboucle=False)

@@ -7,7 +7,7 @@ import subprocess
 import unittest
 
 from desktop import Desktop
-from program import TITLE
+from program import OPENING_PANEL, TITLE
 from scenario import Scenario
 
 
@@ -27,15 +27,7 @@ class StartTest(Scenario):
         self.assertEqual(name.strip(), '_NET_WM_NAME = "%s"' % TITLE)
         self.assertEqual(program.frame.get_name(), TITLE)
 
-        self.assertEqual(program.panel(), {
-            "txtNote": "A4",
-            "txtFreq": "440",
-            "labelNote": "Note A0 à G9",
-            "labelFreq": "Fréquence",
-            "chkBemol": False,
-            "chkboucle": False,
-            "preset": None,
-        })
+        self.assertEqual(program.panel(), OPENING_PANEL)
         self.assertEqual(program.text("Label2"), "Hz")
         self.assertEqual(program.focused_control(), "txtNote")
 
