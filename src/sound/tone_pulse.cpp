@@ -171,8 +171,9 @@ private:
     pa_stream* m_stream = nullptr;
     // The last tone's call returned before the server had taken all of it.
     bool m_mayBeQueued = false;
-    // When the server was seen to have taken the last tone's end.
-    Clock::time_point m_lastTaken;
+    // Where the last tone ended in the stream's index, once the server has
+    // taken it; -1 when unknown or long past (the stream corked since).
+    std::int64_t m_lastToneEnd = -1;
     bool m_answered = false;
     pa_time_event* m_idleTimer = nullptr;
     bool m_corked = false;
@@ -395,26 +396,31 @@ bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_
     // would lie behind the read index and never play; written at the read
     // index, it starts whole on both. When the last call returned before its
     // tone was all taken (a sink that runs behind), the server says how much
-    // is still queued, and the tone goes after it. Its read index only moves on
-    // from what it said, so the tone lands neither on queued samples nor
-    // behind the read index. A tone asked for right after the last one's end
-    // keeps kSeparation from it.
+    // is still queued, and the tone goes after it. A tone that follows the
+    // last one's end closely keeps kSeparation of silence from it: the server
+    // says how much of the silence after that end it has already taken. Its
+    // read index only moves on from what it said, so the tone lands neither on
+    // queued samples nor behind the read index, nor closer to the last tone.
     std::int64_t queuedBytes = 0;
-    if (m_mayBeQueued) {
+    if (m_mayBeQueued || m_lastToneEnd >= 0) {
         if (!answers(start + kConnectBudget)) {
             return false;
         }
         const pa_timing_info* timing = m_pa->streamTiming(m_stream);
         if (timing != nullptr && timing->write_index_corrupt == 0 &&
             timing->read_index_corrupt == 0) {
-            queuedBytes = std::max<std::int64_t>(0, timing->write_index - timing->read_index);
+            if (m_mayBeQueued) {
+                queuedBytes = std::max<std::int64_t>(0, timing->write_index - timing->read_index);
+            } else {
+                constexpr std::int64_t kSeparationBytes =
+                    kSeparation.count() * kToneSampleRate / 1'000'000 *
+                    static_cast<std::int64_t>(sizeof(std::int16_t));
+                const std::int64_t silenceTaken = timing->read_index - m_lastToneEnd;
+                queuedBytes = std::max<std::int64_t>(0, kSeparationBytes - silenceTaken);
+            }
         }
         m_mayBeQueued = false;
-    } else if (const Clock::duration since = Clock::now() - m_lastTaken; since < kSeparation) {
-        const auto lead =
-            std::chrono::duration_cast<std::chrono::microseconds>(kSeparation - since);
-        queuedBytes = lead.count() * kToneSampleRate / 1'000'000 *
-                      static_cast<std::int64_t>(sizeof(std::int16_t));
+        m_lastToneEnd = -1;
     }
     const std::int64_t total = toneFrameCount(durationMs);
     const Clock::time_point firstWrite = Clock::now();
@@ -480,7 +486,7 @@ bool PulseToneOutput::Connection::finishTone(Clock::time_point endsAt, Clock::ti
                 toneEnd = timing->write_index - kPaddingBytes;
             }
             if (timing->read_index >= toneEnd) {
-                m_lastTaken = Clock::now();
+                m_lastToneEnd = toneEnd;
                 break;
             }
         }
@@ -568,6 +574,7 @@ void PulseToneOutput::Connection::drop(const std::string& why)
         soundLog("connection lost: " + why);
     }
     m_mayBeQueued = false;
+    m_lastToneEnd = -1;
     if (m_idleTimer != nullptr) {
         pa_mainloop_api* api = m_pa->mainloopApi(m_loop);
         api->time_free(m_idleTimer);
@@ -643,6 +650,7 @@ void PulseToneOutput::Connection::onIdle(pa_mainloop_api* /*api*/, pa_time_event
     if (cork != nullptr) {
         pa.operationUnref(cork);
         connection->m_corked = true;
+        connection->m_lastToneEnd = -1;
         soundLog("corked after " + std::to_string(kIdleBeforeCork.count()) + " s without a tone");
     }
 }

@@ -129,6 +129,14 @@ protected:
             SCOPED_TRACE(tags[i]);
             EXPECT_EQ(matches[i].mismatches, 0) << "from frame " << matches[i].firstMismatch
                                                 << ", off by up to " << matches[i].worstError;
+            // Two tones are two tones: at least 2 ms (96 frames) of silence
+            // between one's last sample and the next one's first, however
+            // soon the next is asked for.
+            if (i > 0) {
+                const std::int64_t previousEnd =
+                    matches[i - 1].offset + static_cast<std::int64_t>(expected[i - 1].size());
+                EXPECT_GE(matches[i].offset - previousEnd, 96);
+            }
         }
     }
 
