@@ -142,6 +142,11 @@ CASES = {
     "loop-tick-inside-tick": queued(op(TICK, 1)) + op(TICK, 1),
     "loop-close-while-waiting": op(LOOP, 1) + queued(op(CLOSE)) + queued(op(BEEP))
     + op(TICK, 1),
+    # A tick whose waiting events show the message box, the toggle released
+    # (2 is not pushed in): the box's own tick puts the timer to sleep, then
+    # the window is closed under the first tick.
+    "loop-modal-tick-sleeps-then-close": op(LOOP, 1) + queued(freq("44a")) + queued(op(CLOSE))
+    + bytes([MODAL_TICKS, 1]) + op(TICK, 2),
     "loop-on-during-message": bytes([MODAL_TICKS, 3]) + op(LOOP, 1) + freq("440.5"),
     "close": op(CLOSE) + op(BEEP),
     # Run-time failures inside a conversion, the tone output and the message box.

@@ -433,10 +433,12 @@ public:
             strike(Failure::FlatClick);
             handler();
         };
-        // Only the end of a tick puts the timer to sleep.
+        // Only the end of a tick puts the timer to sleep, and never once the
+        // window is closed: nothing of it is touched any more.
         m_rig.timer.onStop = [this] {
             MUST(!m_frames.empty() && m_frames.back().op == Op::Tick);
             MUST(m_rig.panel.loopState() != 1);
+            MUST(m_rig.pump.windowOpen);
         };
     }
 
@@ -626,16 +628,15 @@ private:
 
     // One tick of the timer, which must be ticking. After it, the timer
     // ticks on exactly while the toggle is pushed in, unless the window was
-    // closed meanwhile: then nothing of it is touched.
+    // closed meanwhile: then nothing of it is touched (onStop). A tick that
+    // its own pending events ran, before the close, may have put the timer
+    // to sleep.
     Frame timerTick()
     {
         MUST(m_rig.timer.active);
-        const int stops = m_rig.timer.stops;
         const Frame f = within(Op::Tick, [&] { m_rig.handlers.Timer1_Timer(); });
         if (m_rig.pump.windowOpen) {
             MUST(m_rig.timer.active == (m_rig.panel.loopState() == 1));
-        } else {
-            MUST(m_rig.timer.stops == stops);
         }
         return f;
     }
