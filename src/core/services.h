@@ -19,7 +19,29 @@ class ToneOutput
 {
 public:
     virtual ~ToneOutput() = default;
+
+    // A tone of its own: it fades in and out, and at least 2 ms of silence
+    // stand between it and the tone before it. Asked for while a loop
+    // carries on (see playLoopPiece), it joins the loop instead, as a piece
+    // does, and the loop carries on after it at its pitch.
     virtual void play(std::int32_t frequencyHz, std::int32_t durationMs) = 0;
+
+    // One piece of the loop. It joins what sounds before it (the piece
+    // before, or a tone asked for in between) with no fade and no gap, the
+    // phase carrying on and the pitch changing at the join; only the piece
+    // that starts a loop fades in. It returns once the piece has ended, as
+    // play() does, but the tone carries on past that end, so that the next
+    // piece finds it still sounding even when it comes late, until a piece
+    // joins it or endLoop() fades it out. An output that cannot join pieces
+    // plays them as tones of their own.
+    virtual void playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs)
+    {
+        play(frequencyHz, durationMs);
+    }
+
+    // The loop has stopped: what carries on after its last piece fades out
+    // now, as a tone's end does. Nothing happens when no loop carries on.
+    virtual void endLoop() {}
 };
 
 // The user's locale's text-to-int32 conversion: a decimal fraction rounds to
