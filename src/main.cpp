@@ -7,6 +7,8 @@
 #include "commandline.h"
 #include "mainform.h"
 #include "programicon.h"
+#include "qtapplication.h"
+#include "qtservices.h"
 #include "qttranslations.h"
 #include "soundlogging.h"
 #include "tone_system.h"
@@ -19,15 +21,17 @@ int main(int argc, char* argv[])
     // The tone output's reasons for silence, on the diapason.sound category.
     diapason::installSoundLogging();
     // Before any QApplication: the terminal's answers need no display.
-    const diapason::CommandLine command =
-        diapason::parseCommandLine(diapason::argumentList(argc, argv));
+    const diapason::CommandLine command = diapason::parseCommandLine(
+        diapason::argumentList(argc, argv), diapason::userDecimalSeparator());
     if (command.action != diapason::CommandLine::Action::Window) {
         const auto tone = diapason::makeSystemToneOutput();
         return diapason::runInTerminal(command, *tone);
     }
 
-    QApplication app(argc, argv);
-    diapason::installQtTranslations(app);
+    // No display: one line instead of the toolkit's abort.
+    const auto app =
+        diapason::openApplication(argc, argv, [] { return diapason::reportNoDisplay(); });
+    diapason::installQtTranslations(*app);
     // The message box's title. No display name: Qt would append it to the
     // window's title.
     QApplication::setApplicationName(QStringLiteral("Diapason"));
