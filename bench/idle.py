@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The Diapason developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-"""The idle window: processor time and wakeups a second, run by programs.py.
+"""The idle window: processor time and wakeups a second, run by measure.py.
 
 Four programs at a time, each alone on its own Xvfb, active, its caret
 blinking in the first box as a user leaves it: Diapason with its loop off,
@@ -14,7 +14,7 @@ timer wakes.
 
 A timer that sleeps must still start the loop at once: the time from the
 key that pushes the toggle in (Space, with the focus on it) to the first
-sample of the first piece, as programs.py times a key to its tone.
+sample of the first piece, as measure.py times a key to its tone.
 """
 
 import os
@@ -88,7 +88,7 @@ def measure_idle(args, desktop, processes, log):
             env = programs.client_env(desktop, displays["on"])
             for place in (CHKBOUCLE, TXTNOTE):
                 programs.xdotool(env, "mousemove", "--window", running["on"].window,
-                                place[0], place[1], "click", "1")
+                                 place[0], place[1], "click", "1")
             programs.park_pointer(env)
             # From two seconds after the last window shows: start-up's work
             # and the clicks are done.
@@ -129,12 +129,12 @@ def toggle_to_piece(args, desktop, processes, display, log):
                 pressed = keys.press("space")
                 start = recording.sample_at(pressed) - programs.RATE // 100
                 first = programs.wait_for(lambda: recording.first_sound(start), 5,
-                                         "the first piece", programs.POLL)
+                                          "the first piece", programs.POLL)
                 found.append(ms(recording.arrival_of(first) - pressed))
                 keys.press("space")
                 # The piece ends, the next tick finds the toggle out.
                 programs.wait_for(lambda: recording.silence_after(first, programs.RATE // 5),
-                                 5, "the loop to stop")
+                                  5, "the loop to stop")
         finally:
             keys.stop()
             program.stop()
