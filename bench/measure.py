@@ -8,7 +8,8 @@ Every figure is taken from outside the programs, on one clock
 the null sink's monitor. How each one is taken is told in README.md
 ("Performance") and where it is measured below. The desktop (Xvfb, the
 session bus, PulseAudio or PipeWire with a null sink, the recording) and the
-tone analysis are the end-to-end tests' own (tests/e2e).
+tone analysis are the end-to-end tests' own (tests/e2e); the programs under
+xwatch and the keys pressed in them are programs.py's.
 """
 
 import argparse
