@@ -19,8 +19,8 @@ sample of the first piece, as measure.py times a key to its tone.
 
 import os
 
-import measure
-from measure import NS, median, ms, sleep_until
+import programs
+from programs import NS, median, ms, sleep_until
 
 import design  # noqa: E402  (tests/e2e, on the path measure sets)
 
@@ -77,22 +77,22 @@ def measure_idle(args, desktop, processes, log):
     results = {key: [] for key, _ in PROGRAMS}
     displays = {key: desktop.start_x() for key, _ in PROGRAMS}
     for display in displays.values():
-        measure.park_pointer(measure.client_env(desktop, display))
+        programs.park_pointer(programs.client_env(desktop, display))
     for _ in range(args.idle_runs):
         running = {}
         for key, _ in PROGRAMS:
-            env = measure.client_env(desktop, displays[key])
-            program = measure.Program(processes, args.xwatch, argv(args, key), env, log)
-            measure.activate(env, program)
+            env = programs.client_env(desktop, displays[key])
+            program = programs.Program(processes, args.xwatch, argv(args, key), env, log)
+            programs.activate(env, program)
             running[key] = program
         try:
             # The loop on, then the focus back in the note box: the window
             # takes the second click once the first piece has ended.
-            env = measure.client_env(desktop, displays["on"])
+            env = programs.client_env(desktop, displays["on"])
             for place in (CHKBOUCLE, TXTNOTE):
-                measure.xdotool(env, "mousemove", "--window", running["on"].window,
-                                place[0], place[1], "click", "1")
-            measure.park_pointer(env)
+                programs.xdotool(env, "mousemove", "--window", running["on"].window,
+                                 place[0], place[1], "click", "1")
+            programs.park_pointer(env)
             # From two seconds after the last window shows: start-up's work
             # and the clicks are done.
             begin = max(p.painted_ns for p in running.values()) + 2 * NS
@@ -114,30 +114,30 @@ def toggle_to_piece(args, desktop, processes, display, log):
     """Milliseconds from the Space that pushes the toggle in to the first
     sample recorded, with the timer asleep before each press. On the
     desktop's sound server, started by the caller."""
-    env = measure.client_env(desktop, display)
+    env = programs.client_env(desktop, display)
     recording = desktop.recording
     found = []
     for _ in range(args.toggle_runs):
-        measure.park_pointer(env)
-        program = measure.Program(processes, args.xwatch, [args.diapason], env, log)
-        keys = measure.Keys(processes, args.xwatch, program.window, env, log)
+        programs.park_pointer(env)
+        program = programs.Program(processes, args.xwatch, [args.diapason], env, log)
+        keys = programs.Keys(processes, args.xwatch, program.window, env, log)
         try:
-            measure.activate(env, program)
+            programs.activate(env, program)
             # A first tone opens the sound stream, as in use; then the
             # focus goes from the note box to the toggle.
             pressed = keys.press("ctrl+a", "shift+a", "5")
-            measure.tone_after(recording, pressed, "the tone of A5")
+            programs.tone_after(recording, pressed, "the tone of A5")
             keys.press(*["Tab"] * 6)
             for _ in range(args.toggles):
                 pressed = keys.press("space")
-                start = recording.sample_at(pressed) - measure.RATE // 100
-                first = measure.wait_for(lambda: recording.first_sound(start), 5,
-                                         "the first piece", measure.POLL)
+                start = recording.sample_at(pressed) - programs.RATE // 100
+                first = programs.wait_for(lambda: recording.first_sound(start), 5,
+                                          "the first piece", programs.POLL)
                 found.append(ms(recording.arrival_of(first) - pressed))
                 keys.press("space")
                 # The piece ends, the next tick finds the toggle out.
-                measure.wait_for(lambda: recording.silence_after(first, measure.RATE // 5),
-                                 5, "the loop to stop")
+                programs.wait_for(lambda: recording.silence_after(first, programs.RATE // 5),
+                                  5, "the loop to stop")
         finally:
             keys.stop()
             program.stop()

@@ -6,18 +6,21 @@
 A display server (Xvfb, or weston headless for Wayland), a D-Bus session bus
 with the accessibility bus behind it, and a sound server whose only sink is a
 null sink, recorded from its monitor: PulseAudio, or PipeWire (pipewire,
-wireplumber and pipewire-pulse, the sink loaded through pactl). Everything a
-person's session would give the program, started in a fresh temporary
-directory so that it works the same as root in CI and as a user beside a
-desktop that is already running. Everything started here is stopped by
-stop(), failures included, and dies with the test process if that is killed.
-The benchmarks (bench/measure.py) start their servers and record through it
-too.
+wireplumber and pipewire-pulse, the sink loaded through pactl), with the
+commands and settings of tests/support/sound_servers.ini, which the C++ sound
+tests' harness reads too. Everything a person's session would give the
+program, started in a fresh temporary directory so that it works the same as
+root in CI and as a user beside a desktop that is already running. Everything
+started here is stopped by stop(), failures included, and dies with the test
+process if that is killed. The benchmarks (bench/measure.py) start their
+servers and record through it too.
 """
 
 import array
+import configparser
 import ctypes
 import os
+import re
 import select
 import shutil
 import signal
@@ -27,9 +30,6 @@ import sys
 import tempfile
 import threading
 import time
-
-SAMPLE_RATE = 48000
-SINK = "diapason_e2e"
 
 # Generous: a loaded CI machine may take seconds to bring a server up.
 START_TIMEOUT = 20.0
@@ -42,6 +42,59 @@ _libc = ctypes.CDLL(None, use_errno=True)
 
 class DesktopError(RuntimeError):
     pass
+
+
+class ServerConfig:
+    """tests/support/sound_servers.ini, read as the C++ harness reads it
+    (tests/sound/tone_server_config.h): a value is its lines, one command-line
+    argument or one line of a file each, and ${name} in a line is a key of
+    [sink] (${sink} its name) or one of the names the caller gives."""
+
+    PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
+                        "sound_servers.ini")
+
+    def __init__(self, path=PATH):
+        self._parser = configparser.ConfigParser(delimiters=("=",), comment_prefixes=("#",),
+                                                 interpolation=None)
+        # The keys of [wireplumber] are file names: their case is theirs.
+        self._parser.optionxform = str
+        with open(path) as config:
+            self._parser.read_file(config)
+
+    def lines(self, section, key):
+        return [line for line in self._parser[section][key].splitlines() if line]
+
+    def value(self, section, key):
+        lines = self.lines(section, key)
+        if len(lines) != 1:
+            raise DesktopError("%s in [%s] is not one line" % (key, section))
+        return lines[0]
+
+    def keys(self, section):
+        return list(self._parser[section])
+
+    def expanded(self, section, key, **names):
+        def put(match):
+            name = match.group(1)
+            if name in names:
+                return str(names[name])
+            if name == "sink":
+                return self.value("sink", "name")
+            if name in self._parser["sink"]:
+                return self.value("sink", name)
+            raise DesktopError("nothing to put for ${%s} in [%s] %s" % (name, section, key))
+
+        result = []
+        for line in self.lines(section, key):
+            if "${" in re.sub(r"\$\{[^}]*\}", "", line):
+                raise DesktopError("${ without } in [%s] %s" % (section, key))
+            result.append(re.sub(r"\$\{([^}]*)\}", put, line))
+        return result
+
+
+SERVERS = ServerConfig()
+SAMPLE_RATE = int(SERVERS.value("sink", "rate"))
+SINK = SERVERS.value("sink", "name")
 
 
 def wait_for(condition, timeout, what, poll=POLL):
@@ -245,18 +298,6 @@ class Recording:
 SOUND_SERVERS = ("pulseaudio", "pipewire")
 DISPLAY_SERVERS = ("x11", "wayland")
 
-# The device monitors of the session manager stay off: a private PipeWire
-# must not open the machine's sound cards, cameras or Bluetooth beside the
-# user's own session. Its other defaults (linking, default sink) are what a
-# desktop runs.
-_WIREPLUMBER_CONFIG = {
-    "main.lua.d/51-diapason-e2e.lua":
-        "alsa_monitor.enabled = false\n"
-        "v4l2_monitor.enabled = false\n"
-        "libcamera_monitor.enabled = false\n",
-    "bluetooth.lua.d/51-diapason-e2e.lua": "bluez_monitor.enabled = false\n",
-}
-
 
 class Desktop:
     """A display server (Xvfb, or weston headless for Wayland), a session bus
@@ -457,11 +498,8 @@ class Desktop:
         wait_for(answers, START_TIMEOUT, server.name + " to answer")
         if self.sound_server == "pipewire":
             self._make_pipewire_sink()
-        # A short latency, so that what is played is in the recording within
-        # milliseconds.
-        parec = self._spawn("parec", [
-            "parec", "--raw", "--format=s16le", "--rate=%d" % SAMPLE_RATE, "--channels=1",
-            "--latency-msec=%d" % self.recording_latency_ms, "-d", SINK + ".monitor"],
+        parec = self._spawn(
+            "parec", SERVERS.expanded("monitor", "command", latency=self.recording_latency_ms),
             env=self.client_environment(), stdout=subprocess.PIPE)
         self.recording = Recording(parec)
         # Started once data flows, so positions are points in time from here on.
@@ -491,29 +529,17 @@ class Desktop:
         no_bus = "unix:path=" + os.path.join(self.root, "no-bus")
         env = self._sound_environment(PULSE_STATE_PATH=state, DBUS_SESSION_BUS_ADDRESS=no_bus,
                                       DBUS_SYSTEM_BUS_ADDRESS=no_bus)
-        # As root, pulseaudio only warns outside --system; -n loads nothing but
-        # the two modules named here. No rewinds on the null sink: a stream
-        # starting after silence would have the sink rewound to play it sooner,
-        # over silence the monitor has already handed out, and the recording
-        # would lose the tone's first milliseconds (and the first recording
-        # would wait for the sink's idle block of two seconds).
-        return self._spawn("pulseaudio", [
-            "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm",
-            "--use-pid-file=no", "--system=no", "--high-priority=no", "--realtime=no",
-            "--no-cpu-limit", "--log-target=stderr",
-            "-L", "module-null-sink sink_name=%s rate=%d channels=1 format=s16le norewinds=1" % (
-                SINK, SAMPLE_RATE),
-            "-L", "module-native-protocol-unix auth-anonymous=1 socket=" +
-            self.pulse_server[len("unix:"):]], env=env)
+        return self._spawn("pulseaudio", SERVERS.expanded(
+            "pulseaudio", "command", socket=self.pulse_server[len("unix:"):]), env=env)
 
     def _start_pipewire(self):
         """pipewire, then wireplumber and pipewire-pulse, on the session bus;
         after a fault, only pipewire-pulse, the server the program talks to."""
-        for path, text in _WIREPLUMBER_CONFIG.items():
-            path = os.path.join(self.home, ".config", "wireplumber", path)
+        for name in SERVERS.keys("wireplumber"):
+            path = os.path.join(self.home, ".config", "wireplumber", name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as config:
-                config.write(text)
+                config.write("".join(line + "\n" for line in SERVERS.lines("wireplumber", name)))
         env = self._sound_environment()
         daemon = self.child("pipewire")
         if daemon is None or not daemon.running():
@@ -535,8 +561,7 @@ class Desktop:
         # The sink belongs to the Pulse server: a new one after a restart
         # has none until it is loaded again.
         if SINK not in (self.pactl("list", "short", "sinks") or "").split():
-            if self.pactl("load-module", "module-null-sink", "sink_name=" + SINK,
-                          "rate=%d" % SAMPLE_RATE, "channels=1", "format=s16le") is None:
+            if self.pactl(*SERVERS.expanded("pipewire", "null-sink")) is None:
                 raise DesktopError("pipewire-pulse made no null sink")
         wait_for(lambda: self.pactl("set-default-sink", SINK) is not None and
                  self.pactl("get-default-sink") == SINK, START_TIMEOUT,
@@ -558,7 +583,8 @@ class Desktop:
         output = os.path.join(self.root, "profiler.log")
         if os.path.exists(output):
             os.remove(output)
-        profiler = subprocess.Popen(["pw-profiler", "-o", output], env=self._sound_environment(),
+        profiler = subprocess.Popen(SERVERS.expanded("pipewire", "profiler", output=output),
+                                    env=self._sound_environment(),
                                     cwd=self.root, stdin=subprocess.DEVNULL,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -586,10 +612,10 @@ class Desktop:
         periods_us.sort()
         return round(periods_us[len(periods_us) // 2] * SAMPLE_RATE / 1e6)
 
-    def set_pipewire_setting(self, key, value):
-        """A key of the graph's "settings" metadata, as
-        `pw-metadata -n settings 0 KEY VALUE` sets it."""
-        result = subprocess.run(["pw-metadata", "-n", "settings", "0", key, str(value)],
+    def force_pipewire_quantum(self, frames):
+        """Forces the graph's cycle to `frames` (0 lifts it); pipewire_quantum()
+        says when the graph runs at it."""
+        result = subprocess.run(SERVERS.expanded("pipewire", "force-quantum", frames=frames),
                                 env=self._sound_environment(), stdin=subprocess.DEVNULL,
                                 capture_output=True, timeout=10)
         if result.returncode != 0:

@@ -3,7 +3,8 @@
 
 """A sound server that answers but plays late: the PipeWire graph forced to
 a large quantum, as power-saving set-ups, Bluetooth and some HDMI or USB
-devices run it (4096 and 8192 frames: 85 and 171 ms a cycle). Every tone is
+devices run it (the slow quanta of tests/support/sound_servers.ini, 85 and
+171 ms a cycle). Every tone is
 heard whole, one after the other, on the one stream the program opened at
 its first tone: a late sink is no reason to drop the connection."""
 
@@ -11,10 +12,10 @@ import unittest
 
 import scenario
 import tones
-from desktop import DesktopError, wait_for
+from desktop import SERVERS, DesktopError, wait_for
 from scenario import Scenario
 
-QUANTA = (4096, 8192)
+QUANTA = tuple(int(frames) for frames in SERVERS.lines("pipewire", "slow-quanta"))
 # The tone's end reaches the recording a few cycles after the window is
 # free again.
 SETTLE_S = 1.2
@@ -22,7 +23,7 @@ PRESETS = [("optNote0", "165", 165), ("optNote1", "220", 220), ("optNote2", "294
 
 
 def force_quantum(desktop, quantum):
-    desktop.set_pipewire_setting("clock.force-quantum", quantum)
+    desktop.force_pipewire_quantum(quantum)
     seen = []
 
     def runs_at():

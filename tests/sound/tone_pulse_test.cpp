@@ -4,6 +4,7 @@
 #include "sound_log.h"
 #include "tone_analysis.h"
 #include "tone_pulse.h"
+#include "tone_server_config.h"
 #include "tone_sound_server.h"
 #include "tone_synth.h"
 #include "tone_system.h"
@@ -529,10 +530,21 @@ INSTANTIATE_TEST_SUITE_P(Servers, PulseToneTest,
                                            ServerSetup{SoundServerKind::PipeWire, 0}),
                          setupName);
 
-// A live server whose sink runs behind: PipeWire's graph at a quantum of 85 and
-// 170 ms, as power-saving set-ups and some Bluetooth, HDMI or USB devices run.
-// It answers, late: nothing may be lost, nor the connection dropped.
+// A live server whose sink runs behind: PipeWire's graph at the slow quanta of
+// sound_servers.ini (85 and 170 ms), as power-saving set-ups and some
+// Bluetooth, HDMI or USB devices run. It answers, late: nothing may be lost,
+// nor the connection dropped.
 using SlowSinkToneTest = PulseToneTest;
+
+std::vector<ServerSetup> slowSinks()
+{
+    std::vector<ServerSetup> setups;
+    for (const std::string& frames :
+         testing::ServerConfig::shared().lines("pipewire", "slow-quanta")) {
+        setups.push_back({SoundServerKind::PipeWire, std::stoi(frames)});
+    }
+    return setups;
+}
 
 TEST_P(SlowSinkToneTest, EveryToneIsHeardWholeOnOneConnection)
 {
@@ -564,10 +576,7 @@ TEST_P(SlowSinkToneTest, EveryToneIsHeardWholeOnOneConnection)
     EXPECT_EQ(ourClients(), clients) << "the output connected again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Quanta, SlowSinkToneTest,
-                         ::testing::Values(ServerSetup{SoundServerKind::PipeWire, 4096},
-                                           ServerSetup{SoundServerKind::PipeWire, 8192}),
-                         setupName);
+INSTANTIATE_TEST_SUITE_P(Quanta, SlowSinkToneTest, ::testing::ValuesIn(slowSinks()), setupName);
 
 } // namespace
 } // namespace diapason

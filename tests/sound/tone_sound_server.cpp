@@ -3,6 +3,8 @@
 
 #include "tone_sound_server.h"
 
+#include "tone_server_config.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <signal.h>
 #include <sstream>
+#include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -46,6 +49,27 @@ std::string readFile(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The session manager's files of sound_servers.ini, under its configuration
+// directory.
+bool writeSessionManagerFiles(const std::filesystem::path& configHome, std::string* error)
+{
+    const ServerConfig& config = ServerConfig::shared();
+    for (const std::string& name : config.keys("wireplumber")) {
+        const std::filesystem::path path = configHome / "wireplumber" / name;
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        std::ofstream out(path);
+        for (const std::string& line : config.lines("wireplumber", name)) {
+            out << line << '\n';
+        }
+        if (!out.flush()) {
+            *error = "cannot write " + path.string();
+            return false;
+        }
+    }
+    return true;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings)
@@ -222,33 +246,18 @@ bool PrivateSoundServer::start(std::string* error)
         *error = "could not make a temporary directory";
         return false;
     }
-    return m_kind == SoundServerKind::PipeWire ? startPipeWire(error) : startPulseAudio(error);
+    try {
+        return m_kind == SoundServerKind::PipeWire ? startPipeWire(error) : startPulseAudio(error);
+    } catch (const std::exception& e) {
+        *error = e.what();
+        return false;
+    }
 }
 
 bool PrivateSoundServer::startPulseAudio(std::string* error)
 {
-    // No rewinds on the null sink: when a stream starts after silence the
-    // server rewinds the sink to play it sooner, but the monitor has already
-    // handed out the silence it replaces, and the tone's first milliseconds
-    // would be missing from the recording. The warning pulseaudio gives as
-    // root is only a warning outside --system.
-    const std::vector<std::string> argv = {
-        "pulseaudio",
-        "-n",
-        "--daemonize=no",
-        "--exit-idle-time=-1",
-        "--disable-shm",
-        "--use-pid-file=no",
-        "--system=no",
-        "--high-priority=no",
-        "--realtime=no",
-        "--no-cpu-limit",
-        "--log-target=stderr",
-        "-L",
-        "module-null-sink sink_name=diapason_test rate=48000 channels=1 format=s16le norewinds=1",
-        "-L",
-        "module-native-protocol-unix auth-anonymous=1 socket=" + m_socket,
-    };
+    const std::vector<std::string> argv =
+        ServerConfig::shared().expanded("pulseaudio", "command", {{"socket", m_socket}});
     if (!m_daemon.start(argv, serverEnvironment(), m_dir + "/server.log", -1, error)) {
         return false;
     }
@@ -293,7 +302,8 @@ bool PrivateSoundServer::startPipeWire(std::string* error)
         }
     }
     if (!m_sessionManager.running() &&
-        !m_sessionManager.start({"wireplumber"}, environment, log, -1, error)) {
+        (!writeSessionManagerFiles(m_dir + "/home/.config", error) ||
+         !m_sessionManager.start({"wireplumber"}, environment, log, -1, error))) {
         return false;
     }
     const bool restarted = !m_daemon.running();
@@ -306,18 +316,16 @@ bool PrivateSoundServer::startPipeWire(std::string* error)
     // The null sink belongs to the Pulse server's modules: a restarted
     // pipewire-pulse needs it again.
     if (restarted) {
-        const std::string sink =
-            pactl({"load-module", "module-null-sink", "sink_name=diapason_test", "rate=48000",
-                   "channels=1", "format=s16le"});
-        if (sink.empty()) {
+        if (pactl(ServerConfig::shared().expanded("pipewire", "null-sink")).empty()) {
             *error = "pactl load-module module-null-sink failed:\n" + this->log();
             return false;
         }
     }
     // wireplumber makes the default: wait until it has.
+    const std::string sink = ServerConfig::shared().value("sink", "name");
     while (Clock::now() < deadline) {
-        pactl({"set-default-sink", "diapason_test"});
-        if (pactl({"get-default-sink"}) == "diapason_test\n") {
+        pactl({"set-default-sink", sink});
+        if (pactl({"get-default-sink"}) == sink + "\n") {
             return true;
         }
         std::this_thread::sleep_for(10 * kPollPause);
@@ -358,10 +366,16 @@ bool PrivateSoundServer::forceQuantum(int frames, std::string* error) const
         *error = "only PipeWire has a graph quantum";
         return false;
     }
-    if (run({"pw-metadata", "-n", "settings", "0", "clock.force-quantum", std::to_string(frames)},
-            serverEnvironment())
-            .empty()) {
-        *error = "pw-metadata failed:\n" + log();
+    try {
+        if (run(ServerConfig::shared().expanded("pipewire", "force-quantum",
+                                                {{"frames", std::to_string(frames)}}),
+                serverEnvironment())
+                .empty()) {
+            *error = "pw-metadata failed:\n" + log();
+            return false;
+        }
+    } catch (const std::exception& e) {
+        *error = e.what();
         return false;
     }
     if (frames == 0) {
@@ -388,8 +402,13 @@ int PrivateSoundServer::graphQuantum() const
     ::unlink(path.c_str());
     ChildProcess profiler;
     std::string error;
-    if (!profiler.start({"pw-profiler", "-o", path}, serverEnvironment(), m_dir + "/profiler.out",
-                        -1, &error, m_dir)) {
+    std::vector<std::string> argv;
+    try {
+        argv = ServerConfig::shared().expanded("pipewire", "profiler", {{"output", path}});
+    } catch (const std::exception&) {
+        return 0;
+    }
+    if (!profiler.start(argv, serverEnvironment(), m_dir + "/profiler.out", -1, &error, m_dir)) {
         return 0;
     }
     // A cycle of the longest quantum is 170 ms.
@@ -414,6 +433,11 @@ int PrivateSoundServer::graphQuantum() const
         }
     }
     return 0;
+}
+
+std::string PrivateSoundServer::monitorName() const
+{
+    return ServerConfig::shared().value("sink", "name") + ".monitor";
 }
 
 std::string PrivateSoundServer::log() const { return readFile(m_dir + "/server.log"); }
@@ -465,6 +489,14 @@ void PrivateSoundServer::useInThisProcess() const
 bool MonitorRecording::start(const PrivateSoundServer& server, std::string* error)
 {
     stop();
+    // A short fragment so that what is recorded arrives within milliseconds.
+    std::vector<std::string> argv;
+    try {
+        argv = ServerConfig::shared().expanded("monitor", "command", {{"latency", "5"}});
+    } catch (const std::exception& e) {
+        *error = e.what();
+        return false;
+    }
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         *error = std::string("pipe: ") + std::strerror(errno);
@@ -476,15 +508,6 @@ bool MonitorRecording::start(const PrivateSoundServer& server, std::string* erro
         m_arrivals.clear();
         m_ended = false;
     }
-    // A short fragment so that what is recorded arrives within milliseconds.
-    const std::vector<std::string> argv = {"parec",
-                                           "--raw",
-                                           "--format=s16le",
-                                           "--rate=48000",
-                                           "--channels=1",
-                                           "--latency-msec=5",
-                                           "-d",
-                                           server.monitorName()};
     const std::string logPath = server.directory() + "/parec.log";
     const bool started = m_parec.start(argv, server.clientEnvironment(), logPath, fds[1], error);
     ::close(fds[1]);

@@ -58,9 +58,11 @@ const char* soundServerName(SoundServerKind kind);
 // directory, so it works the same as root (CI) and as a user, next to any
 // server already running. PulseAudio: `pulseaudio` with module-null-sink (48 kHz
 // mono) and module-native-protocol-unix. PipeWire: a session bus, `pipewire`,
-// `wireplumber` and `pipewire-pulse`, the null sink loaded through pactl. What
-// the tone output talks to (the Pulse server: pulseaudio or pipewire-pulse) is
-// what kill, freeze and thaw act on.
+// `wireplumber` with the machine's devices left alone, and `pipewire-pulse`,
+// the null sink loaded through pactl. Their commands and settings are
+// tests/support/sound_servers.ini, which the end-to-end tests' desktop reads
+// too. What the tone output talks to (the Pulse server: pulseaudio or
+// pipewire-pulse) is what kill, freeze and thaw act on.
 class PrivateSoundServer
 {
 public:
@@ -83,7 +85,7 @@ public:
     int graphQuantum() const;
 
     std::string address() const { return "unix:" + m_socket; }
-    std::string monitorName() const { return "diapason_test.monitor"; }
+    std::string monitorName() const;
     std::string log() const;
     // Runs pactl on the server; its standard output, empty when it failed.
     std::string pactl(const std::vector<std::string>& arguments) const;
