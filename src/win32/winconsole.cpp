@@ -6,8 +6,11 @@
 #include "tone_system.h"
 #include "wintext.h"
 
-#include <shellapi.h>
+// shellapi.h needs the types of windows.h before it.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 namespace diapason {
 
