@@ -22,11 +22,9 @@ namespace {
 
 using design::Kind;
 
-const wchar_t kClassName[] = L"DiapasonMainForm";
+const wchar_t* const kClassName = kMainWindowClass;
 constexpr UINT_PTR kTimerId = 1;
-// Control ids start past IDOK and IDCANCEL, which the dialog keys send for
-// Enter and Escape: neither may press a control.
-constexpr int kFirstId = 100;
+constexpr int kFirstId = kFirstControlId;
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
 // The window's default dialog font: what a dialog template asks for.

@@ -21,6 +21,14 @@ namespace diapason {
 
 class ToneOutput;
 
+// How the tests' probe (tests/win32) finds the window and its controls, as
+// a tool that reads windows of other programs does: by the window's class,
+// and each control by its id, kFirstControlId plus its place in the Tab
+// order of the design table. The ids start past IDOK and IDCANCEL, which
+// the dialog keys send for Enter and Escape: neither may press a control.
+inline constexpr wchar_t kMainWindowClass[] = L"DiapasonMainForm";
+inline constexpr int kFirstControlId = 100;
+
 class MainWindow
 {
 public:
