@@ -157,10 +157,29 @@ void layOutMessage(HWND dialog)
     SelectObject(dc, oldFont);
     ReleaseDC(label, dc);
 
-    // Room for the title bar's text and its buttons, as a message box keeps.
-    const int titleRoom = 6 * GetSystemMetrics(SM_CXSIZE);
-    const int contentWidth =
-        std::max({static_cast<int>(textRect.right), static_cast<int>(units.right), titleRoom});
+    // Room for the title bar's text, in the caption's font, with its icon
+    // and buttons: a title bar is about two lines of its font high, each
+    // button about that square, with a line's margin at each end.
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    int titleRoom = 0;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        HFONT const captionFont = CreateFontIndirectW(&metrics.lfCaptionFont);
+        HDC const screen = GetDC(dialog);
+        HGDIOBJ const previous = SelectObject(screen, captionFont);
+        SIZE title = {0, 0};
+        TEXTMETRICW line = {};
+        wchar_t caption[64] = {};
+        const int length = GetWindowTextW(dialog, caption, 64);
+        GetTextExtentPoint32W(screen, caption, length, &title);
+        GetTextMetricsW(screen, &line);
+        SelectObject(screen, previous);
+        ReleaseDC(dialog, screen);
+        DeleteObject(captionFont);
+        titleRoom = static_cast<int>(title.cx) + 10 * static_cast<int>(line.tmHeight);
+    }
+    const int contentWidth = std::max(
+        {static_cast<int>(textRect.right), static_cast<int>(units.right), titleRoom - 4 * margin});
     const int clientWidth = contentWidth + 4 * margin;
     const int clientHeight = margin * 2 + static_cast<int>(textRect.bottom) + margin +
                              static_cast<int>(units.bottom) + margin;

@@ -215,6 +215,11 @@ class WindowsProgram:
     def focus_window(self, window):
         self.xdotool("windowactivate", "--sync", window)
 
+    def wait_focus(self, window):
+        """Until the window manager has given that window the keyboard."""
+        wait_for(lambda: self.xdotool("getwindowfocus") == str(window), TIMEOUT,
+                 "the keyboard focus on window %d" % window)
+
     def click(self, name):
         """At the centre of the control, where the window has put it."""
         left, top, width, height = self.places[name]
