@@ -100,8 +100,9 @@ class UseTest(WindowsScenario):
                          "the message box on the display")
         self.assertEqual(len(boxes), 1, "one box")
 
-        # The window beneath takes no click while the box is open.
-        program.click("cmdBeep")
+        # The window beneath takes no click while the box is open (the
+        # box stands over its middle: a string at its edge).
+        program.click("optNote5")
         # The window manager keeps the keyboard on the box above its owner.
         program.wait_focus(boxes[0])
         program.key("Return")

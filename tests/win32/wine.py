@@ -20,7 +20,9 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+E2E = os.path.join(HERE, "..", "e2e")
+if E2E not in sys.path:
+    sys.path.append(E2E)
 
 from desktop import SAMPLE_RATE, DesktopError, wait_for  # noqa: E402
 from program import Program as LinuxProgram  # noqa: E402

@@ -12,7 +12,7 @@ import unittest
 import scenario
 from wine import WindowsProgram
 
-# Set by run.py before any test runs.
+# Set by winrun.py before any test runs.
 session = None
 program_path = None
 probe_path = None
@@ -26,7 +26,7 @@ class WindowsScenario(unittest.TestCase):
 
     def start_program(self, *arguments, **keywords):
         if session is None:
-            raise RuntimeError("the scenarios run through run.py, which starts the desktop")
+            raise RuntimeError("the scenarios run through winrun.py, which starts the desktop")
         program = WindowsProgram(session, program_path, probe_path, *arguments, **keywords)
         self.addCleanup(program.close)
         self.program = program

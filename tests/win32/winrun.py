@@ -3,7 +3,7 @@
 
 """Runs the Windows scenarios against diapason.exe under Wine.
 
-    /usr/bin/python3 run.py --wine-dir DIR --program diapason.exe --probe probe.exe
+    /usr/bin/python3 winrun.py --wine-dir DIR --program diapason.exe --probe probe.exe
         [--artifacts DIR] MODULE...
 
 One desktop (Xvfb, openbox, PulseAudio with its recording) and one Wine
@@ -20,7 +20,10 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+# The scenarios here first, the end-to-end harness beside them: both have
+# a test_loop.
+sys.path.insert(0, HERE)
+sys.path.insert(1, os.path.join(HERE, "..", "e2e"))
 
 from desktop import Desktop  # noqa: E402
 from run import Result, _stop_on_signal  # noqa: E402
