@@ -497,7 +497,8 @@ void MainWindow::command(int index, int code, HWND from)
     const std::string_view name = design.name;
     if (design.kind == Kind::TextBox) {
         // A write of the program's raises its Change itself, inside the write.
-        if (code != EN_CHANGE || m_logic->panel.writing(from)) {
+        if (code != EN_CHANGE || m_logic->panel.writing(from) ||
+            !m_logic->panel.textChanged(from)) {
             return;
         }
         if (name == "txtNote") {

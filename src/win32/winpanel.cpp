@@ -19,7 +19,27 @@ std::wstring windowText(HWND control)
     return text;
 }
 
-WinPanel::WinPanel(const PanelControls& controls) : m_controls(controls) {}
+WinPanel::WinPanel(const PanelControls& controls)
+    : m_controls(controls), m_noteSeen(windowText(controls.note)),
+      m_freqSeen(windowText(controls.freq))
+{
+}
+
+bool WinPanel::textChanged(HWND box)
+{
+    std::wstring* const seen = box == m_controls.note   ? &m_noteSeen
+                               : box == m_controls.freq ? &m_freqSeen
+                                                        : nullptr;
+    if (seen == nullptr) {
+        return false;
+    }
+    std::wstring now = windowText(box);
+    if (now == *seen) {
+        return false;
+    }
+    *seen = std::move(now);
+    return true;
+}
 
 void WinPanel::writeQuietly(HWND control, const std::wstring& text)
 {
@@ -38,6 +58,7 @@ void WinPanel::writeBox(HWND box, const Text& text, const std::function<void()>&
         return;
     }
     writeQuietly(box, wanted);
+    textChanged(box);
     if (changed) {
         changed();
     }

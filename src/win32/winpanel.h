@@ -12,6 +12,7 @@
 #include "panel.h"
 
 #include <functional>
+#include <string>
 #include <windows.h>
 
 namespace diapason {
@@ -44,6 +45,11 @@ public:
     // While the program writes this control, what it reports is not the user's.
     bool writing(HWND control) const { return m_writing == control; }
 
+    // Whether an edit box's EN_CHANGE comes with a text other than the one
+    // it last had: Wine's edit box reports a change for Ctrl+A, which
+    // changes nothing, and a Change is a change of the text.
+    bool textChanged(HWND box);
+
     Text noteText() const override;
     void setNoteText(const Text& text) override;
     Text freqText() const override;
@@ -62,6 +68,8 @@ private:
     PanelControls m_controls;
     PanelEvents m_events;
     HWND m_writing = nullptr;
+    std::wstring m_noteSeen;
+    std::wstring m_freqSeen;
 };
 
 // A control's whole window text.

@@ -129,6 +129,20 @@ TEST_F(WinPanelTest, TheSameTextIsNotWrittenAndLeavesTheCaretAlone)
     EXPECT_EQ(m_seen.changes + m_seen.changesWhileWriting, 0);
 }
 
+TEST_F(WinPanelTest, AReportedChangeCountsOnlyWhenTheTextIsAnother)
+{
+    // What the box reports after Ctrl+A, which selects and changes nothing.
+    EXPECT_FALSE(m_panel->textChanged(m_controls.note));
+    // The user's edit: the box's own text changes, not through the panel.
+    SendMessageW(m_controls.note, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"A5"));
+    EXPECT_TRUE(m_panel->textChanged(m_controls.note));
+    EXPECT_FALSE(m_panel->textChanged(m_controls.note)) << "reported twice";
+    // The program's own write is seen too: the report that follows it is none.
+    m_panel->setNoteText(U"A6");
+    EXPECT_FALSE(m_panel->textChanged(m_controls.note));
+    EXPECT_FALSE(m_panel->textChanged(m_controls.freqCaption)) << "not a box";
+}
+
 TEST_F(WinPanelTest, AChangeOfTheFlatStateRaisesOneClickWithTheNewStateInPlace)
 {
     m_panel->setFlatState(1);
