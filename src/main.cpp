@@ -7,6 +7,7 @@
 #include "commandline.h"
 #include "mainform.h"
 #include "programicon.h"
+#include "qtservices.h"
 #include "qttranslations.h"
 #include "soundlogging.h"
 #include "tone_system.h"
@@ -19,8 +20,8 @@ int main(int argc, char* argv[])
     // The tone output's reasons for silence, on the diapason.sound category.
     diapason::installSoundLogging();
     // Before any QApplication: the terminal's answers need no display.
-    const diapason::CommandLine command =
-        diapason::parseCommandLine(diapason::argumentList(argc, argv));
+    const diapason::CommandLine command = diapason::parseCommandLine(
+        diapason::argumentList(argc, argv), diapason::userDecimalSeparator());
     if (command.action != diapason::CommandLine::Action::Window) {
         const auto tone = diapason::makeSystemToneOutput();
         return diapason::runInTerminal(command, *tone);

@@ -3,302 +3,421 @@
 
 #include "commandline.h"
 
-#include "qtservices.h"
-#include "qttext.h"
+#include "services.h"
 #include "terminal.h"
+#include "utf8.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
 
 namespace diapason {
 
 namespace {
 
-const QString kProgram = QStringLiteral("diapason");
+constexpr std::string_view kProgram = "diapason";
 
-QCommandLineOption option(const QStringList& names, const QString& description,
-                          const QString& valueName = QString())
+enum class OptionId { Help, Version, Note, Flat, Freq, Play, A4, Toolkit };
+
+struct Option
 {
-    return QCommandLineOption(names, description, valueName);
-}
-
-struct Options
-{
-    QCommandLineOption help = option({QStringLiteral("h"), QStringLiteral("help")},
-                                     QStringLiteral("Afficher cette aide et quitter."));
-    QCommandLineOption version = option({QStringLiteral("v"), QStringLiteral("version")},
-                                        QStringLiteral("Afficher la version et quitter."));
-    QCommandLineOption note =
-        option({QStringLiteral("note")},
-               QStringLiteral("Afficher la fréquence de la note en hertz : une lettre de A à G, "
-                              "b pour un bémol, un chiffre d'octave (A4, Bb3)."),
-               QStringLiteral("note"));
-    QCommandLineOption flat = option({QStringLiteral("flat")},
-                                     QStringLiteral("Baisser d'un demi-ton la note de --note."));
-    QCommandLineOption freq = option(
-        {QStringLiteral("freq")},
-        QStringLiteral("Afficher la note la plus proche de la fréquence, en hertz entiers (1 à "
-                       "99999) ; les bémols s'écrivent b (Bb4)."),
-        QStringLiteral("hz"));
-    QCommandLineOption play = option({QStringLiteral("play")},
-                                     QStringLiteral("Jouer aussi la fréquence obtenue (200 ms)."));
-    QCommandLineOption a4 = option(
-        {QStringLiteral("a4")},
-        QStringLiteral("Accorder le la 4 à cette fréquence, de 400 à 480 Hz (440 par défaut), "
-                       "pour la fenêtre comme pour --note et --freq."),
-        QStringLiteral("hz"));
-
-    std::array<const QCommandLineOption*, 7> listed() const
-    {
-        return {&help, &version, &note, &flat, &freq, &play, &a4};
-    }
+    OptionId id;
+    // The long name, and the one-letter one if any. Either is written with
+    // one dash or two.
+    std::string_view name;
+    std::string_view letter;
+    // Empty for an option that takes no value.
+    std::string_view valueName;
+    std::string_view description;
 };
 
-// Qt's own options for the window (-platform, -style...): QApplication reads
-// them; here they are only let through.
-QList<QCommandLineOption> toolkitOptions()
-{
-    QList<QCommandLineOption> options;
-    for (const char* name :
-         {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-          "qwindowicon", "qwindowtitle", "display", "style", "stylesheet", "session"}) {
-        options.append(
-            QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
-    }
-    for (const char* name : {"reverse", "widgetcount"}) {
-        options.append(QCommandLineOption(QString::fromLatin1(name)));
-    }
-    for (auto& option : options) {
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-    }
-    return options;
-}
+// In the order --help lists them.
+constexpr std::array<Option, 7> kOptions = {{
+    {OptionId::Help, "help", "h", "", "Afficher cette aide et quitter."},
+    {OptionId::Version, "version", "v", "", "Afficher la version et quitter."},
+    {OptionId::Note, "note", "", "note",
+     "Afficher la fréquence de la note en hertz : une lettre de A à G, b pour un bémol, un "
+     "chiffre d'octave (A4, Bb3)."},
+    {OptionId::Flat, "flat", "", "", "Baisser d'un demi-ton la note de --note."},
+    {OptionId::Freq, "freq", "", "hz",
+     "Afficher la note la plus proche de la fréquence, en hertz entiers (1 à 99999) ; les "
+     "bémols s'écrivent b (Bb4)."},
+    {OptionId::Play, "play", "", "", "Jouer aussi la fréquence obtenue (200 ms)."},
+    {OptionId::A4, "a4", "", "hz",
+     "Accorder le la 4 à cette fréquence, de 400 à 480 Hz (440 par défaut), pour la fenêtre "
+     "comme pour --note et --freq."},
+}};
 
-constexpr qsizetype kHelpIndent = 22;
-constexpr qsizetype kHelpWidth = 79;
+// The window toolkit's own options (-platform, -style...): the window reads
+// them; here they are only let through, with their values.
+constexpr std::array<std::string_view, 11> kToolkitOptionsWithValue = {
+    "platform",        "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "display",
+    "style",           "stylesheet",         "session"};
+constexpr std::array<std::string_view, 2> kToolkitOptionsAlone = {"reverse", "widgetcount"};
 
-// The description after head, its words wrapped under kHelpIndent.
-QString wrapped(const QString& head, const QString& description)
+std::optional<Option> findOption(std::string_view name)
 {
-    QString text = head;
-    qsizetype column = head.size();
-    if (column > kHelpIndent) {
-        text += QLatin1Char('\n') + QString(kHelpIndent, QLatin1Char(' '));
-        column = kHelpIndent;
-    }
-    bool first = true;
-    for (const QString& word : description.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (!first && column + 1 + word.size() > kHelpWidth) {
-            text += QLatin1Char('\n') + QString(kHelpIndent, QLatin1Char(' '));
-            column = kHelpIndent;
-            first = true;
-        }
-        if (!first) {
-            text += QLatin1Char(' ');
-            ++column;
-        }
-        text += word;
-        column += word.size();
-        first = false;
-    }
-    return text + QLatin1Char('\n');
-}
-
-QString helpText(const Options& options)
-{
-    QString text = QStringLiteral("Utilisation : diapason [options]\n"
-                                  "Calcul de fréquence : la fréquence d'une note, la note d'une "
-                                  "fréquence.\n"
-                                  "Sans --note ni --freq, ouvre la fenêtre.\n\nOptions :\n");
-    for (const QCommandLineOption* option : options.listed()) {
-        QStringList names;
-        for (const QString& name : option->names()) {
-            names.append((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
-        }
-        QString head = QStringLiteral("  ") + names.join(QStringLiteral(", "));
-        if (!option->valueName().isEmpty()) {
-            head += QStringLiteral(" <") + option->valueName() + QStringLiteral(">");
-        }
-        text += wrapped(head.leftJustified(kHelpIndent - 2) + QStringLiteral("  "),
-                        option->description());
-    }
-    return text;
-}
-
-QString versionText()
-{
-    return kProgram + QStringLiteral(" " DIAPASON_VERSION "\n"
-                                     "Licence GPL-3.0-or-later : GNU GPL version 3 ou ultérieure "
-                                     "<https://www.gnu.org/licenses/gpl.html>.\n");
-}
-
-CommandLine usageError(const QString& what)
-{
-    CommandLine command;
-    command.action = CommandLine::Action::Error;
-    command.error = what + QStringLiteral(" ; voir « diapason --help »");
-    return command;
-}
-
-QString dashed(const QString& name)
-{
-    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-}
-
-// Why QCommandLineParser refused the arguments, in French: its own text is
-// the toolkit's, and English without a translation.
-QString parseFailure(const QCommandLineParser& parser, const QStringList& arguments,
-                     const Options& options)
-{
-    if (!parser.unknownOptionNames().isEmpty()) {
-        return QStringLiteral("option inconnue : ") + dashed(parser.unknownOptionNames().first());
-    }
-    // The other refusals: a value missing after the last argument, or one
-    // given to an option that takes none (--flat=1).
-    const QString last = arguments.last();
-    for (const QCommandLineOption* option : options.listed()) {
-        if (option->valueName().isEmpty()) {
-            continue;
-        }
-        for (const QString& name : option->names()) {
-            if (last == QStringLiteral("-") + name || last == QStringLiteral("--") + name) {
-                return QStringLiteral("valeur manquante après ") + dashed(name);
-            }
+    for (const Option& option : kOptions) {
+        if (name == option.name || (!option.letter.empty() && name == option.letter)) {
+            return option;
         }
     }
-    for (const QString& argument : arguments) {
-        if (argument.startsWith(QLatin1Char('-')) && argument.contains(QLatin1Char('='))) {
-            return argument.section(QLatin1Char('='), 0, 0) +
-                   QStringLiteral(" ne prend pas de valeur");
+    for (const std::string_view toolkit : kToolkitOptionsWithValue) {
+        if (name == toolkit) {
+            return Option{OptionId::Toolkit, toolkit, "", "value", ""};
         }
     }
-    return QStringLiteral("ligne de commande incomprise");
-}
-
-void print(std::FILE* stream, const QString& text)
-{
-    std::fputs(text.toUtf8().constData(), stream);
-}
-
-} // namespace
-
-QStringList argumentList(int argc, char* argv[])
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    }
-    return arguments;
-}
-
-std::optional<double> parseReference(const QString& text, const QLocale& user)
-{
-    for (QLocale locale : {QLocale::c(), user}) {
-        locale.setNumberOptions(QLocale::RejectGroupSeparator);
-        bool ok = false;
-        const double hz = locale.toDouble(text, &ok);
-        // Two decimals at most: what the window's title can say exactly.
-        if (ok && hz >= ReferencePitch::kLowestA4 && hz <= ReferencePitch::kHighestA4 &&
-            std::fabs(hz * 100.0 - std::nearbyint(hz * 100.0)) < 1e-6) {
-            return hz;
+    for (const std::string_view toolkit : kToolkitOptionsAlone) {
+        if (name == toolkit) {
+            return Option{OptionId::Toolkit, toolkit, "", "", ""};
         }
     }
     return std::nullopt;
 }
 
-CommandLine parseCommandLine(const QStringList& arguments, const QLocale& user)
+std::string dashed(std::string_view name)
 {
-    const Options options;
-    QCommandLineParser parser;
-    // -platform and the like are Qt's; -h and -v stay what they are.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const QCommandLineOption* option : options.listed()) {
-        parser.addOption(*option);
-    }
-    parser.addOptions(toolkitOptions());
+    return (fromUtf8(name).size() == 1 ? "-" : "--") + std::string(name);
+}
 
-    if (!parser.parse(arguments)) {
-        return usageError(parseFailure(parser, arguments, options));
+std::size_t codePoints(std::string_view text) { return fromUtf8(text).size(); }
+
+constexpr std::size_t kHelpIndent = 22;
+constexpr std::size_t kHelpWidth = 79;
+
+// The description after head, its words wrapped under kHelpIndent.
+std::string wrapped(const std::string& head, std::string_view description)
+{
+    const std::string indent = "\n" + std::string(kHelpIndent, ' ');
+    std::string text = head;
+    std::size_t column = codePoints(head);
+    if (column > kHelpIndent) {
+        text += indent;
+        column = kHelpIndent;
     }
+    bool first = true;
+    while (!description.empty()) {
+        const std::size_t end = description.find(' ');
+        const std::string_view word = description.substr(0, end);
+        description =
+            end == std::string_view::npos ? std::string_view() : description.substr(end + 1);
+        if (word.empty()) {
+            continue;
+        }
+        const std::size_t width = codePoints(word);
+        if (!first && column + 1 + width > kHelpWidth) {
+            text += indent;
+            column = kHelpIndent;
+            first = true;
+        }
+        if (!first) {
+            text += ' ';
+            ++column;
+        }
+        text += word;
+        column += width;
+        first = false;
+    }
+    return text + "\n";
+}
+
+std::string helpText()
+{
+    std::string text = "Utilisation : diapason [options]\n"
+                       "Calcul de fréquence : la fréquence d'une note, la note d'une fréquence.\n"
+                       "Sans --note ni --freq, ouvre la fenêtre.\n\nOptions :\n";
+    for (const Option& option : kOptions) {
+        std::string head = "  ";
+        if (!option.letter.empty()) {
+            head += dashed(option.letter) + ", ";
+        }
+        head += dashed(option.name);
+        if (!option.valueName.empty()) {
+            head += " <" + std::string(option.valueName) + ">";
+        }
+        const std::size_t width = codePoints(head);
+        if (width < kHelpIndent - 2) {
+            head.append(kHelpIndent - 2 - width, ' ');
+        }
+        text += wrapped(head + "  ", option.description);
+    }
+    return text;
+}
+
+std::string versionText()
+{
+    return std::string(kProgram) + " " DIAPASON_VERSION "\n"
+                                   "Licence GPL-3.0-or-later : GNU GPL version 3 ou ultérieure "
+                                   "<https://www.gnu.org/licenses/gpl.html>.\n";
+}
+
+CommandLine usageError(const std::string& what)
+{
+    CommandLine command;
+    command.action = CommandLine::Action::Error;
+    command.error = what + " ; voir « diapason --help »";
+    return command;
+}
+
+// The terminal's conversions read back only texts that they have checked or
+// written themselves, digits all: the C locale's numbers are the user's.
+class CLocaleNumbers final : public NumberConversion
+{
+public:
+    std::optional<std::int32_t> toInt32(const Text& text) const override
+    {
+        const std::string bytes = toUtf8(text);
+        double value = 0.0;
+        const char* const end = bytes.data() + bytes.size();
+        const auto [stop, error] = std::from_chars(bytes.data(), end, value);
+        if (bytes.empty() || error != std::errc() || stop != end || !std::isfinite(value)) {
+            return std::nullopt;
+        }
+        // nearbyint in the default rounding mode: halves go to the even neighbour.
+        const double rounded = std::nearbyint(value);
+        if (rounded < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
+            rounded > static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
+            return std::nullopt;
+        }
+        return static_cast<std::int32_t>(rounded);
+    }
+};
+
+bool writeTo(std::FILE* stream, std::string_view text)
+{
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return std::fflush(stream) == 0 && written && !std::ferror(stream);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t digitsAt(std::string_view text, std::size_t from)
+{
+    std::size_t end = from;
+    while (end < text.size() && isDigit(text[end])) {
+        ++end;
+    }
+    return end - from;
+}
+
+} // namespace
+
+std::vector<std::string> argumentList(int argc, char* argv[])
+{
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.emplace_back(argv[i]);
+    }
+    return arguments;
+}
+
+std::optional<double> parseReference(std::string_view text, std::string_view userDecimalSeparator)
+{
+    const std::size_t whole = digitsAt(text, 0);
+    if (whole == 0) {
+        return std::nullopt;
+    }
+    std::string number(text.substr(0, whole));
+    std::string_view rest = text.substr(whole);
+    if (!rest.empty()) {
+        std::size_t separator = 0;
+        if (rest.front() == '.') {
+            separator = 1;
+        } else if (!userDecimalSeparator.empty() && rest.starts_with(userDecimalSeparator)) {
+            separator = userDecimalSeparator.size();
+        }
+        // Two decimals at most: what the window's title can say exactly.
+        const std::size_t decimals = digitsAt(rest, separator);
+        if (separator == 0 || decimals == 0 || decimals > 2 ||
+            separator + decimals != rest.size()) {
+            return std::nullopt;
+        }
+        number += '.';
+        number += rest.substr(separator);
+    }
+    double hz = 0.0;
+    const auto [stop, error] = std::from_chars(number.data(), number.data() + number.size(), hz);
+    if (error != std::errc() || stop != number.data() + number.size() ||
+        hz < ReferencePitch::kLowestA4 || hz > ReferencePitch::kHighestA4) {
+        return std::nullopt;
+    }
+    return hz;
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                             std::string_view userDecimalSeparator)
+{
+    // An option's last value is the one that counts.
+    struct Given
+    {
+        bool set = false;
+        std::string value;
+    };
+    std::array<Given, kOptions.size()> given;
+    std::vector<std::string> positional;
+    std::optional<std::string> unknown;
+    std::optional<std::string> malformed;
+    bool optionsEnded = false;
+
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
+            positional.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // One dash or two, the toolkit's way: -style and --style alike, and
+        // -h is the option h, not letters to take apart.
+        const std::string_view body = std::string_view(argument).substr(argument[1] == '-' ? 2 : 1);
+        const std::size_t assign = body.find('=');
+        const std::string_view name = body.substr(0, assign);
+        const auto option = findOption(name);
+        if (!option) {
+            if (!unknown) {
+                unknown = dashed(name);
+            }
+            continue;
+        }
+        std::string value;
+        if (option->valueName.empty()) {
+            if (assign != std::string_view::npos) {
+                if (!malformed) {
+                    malformed = argument.substr(0, argument.find('=')) + " ne prend pas de valeur";
+                }
+                continue;
+            }
+        } else if (assign != std::string_view::npos) {
+            value = body.substr(assign + 1);
+        } else if (i + 1 < arguments.size()) {
+            // Whatever follows, a dash or not: "--note --flat" asks for the
+            // note "--flat".
+            value = arguments[++i];
+        } else {
+            if (!malformed) {
+                malformed = "valeur manquante après " + dashed(name);
+            }
+            continue;
+        }
+        if (option->id != OptionId::Toolkit) {
+            Given& slot = given[static_cast<std::size_t>(option->id)];
+            slot.set = true;
+            slot.value = std::move(value);
+        }
+    }
+
+    // The refusals of the line's shape come first: an unknown option, then
+    // a value missing or one too many.
+    if (unknown) {
+        return usageError("option inconnue : " + *unknown);
+    }
+    if (malformed) {
+        return usageError(*malformed);
+    }
+    const auto has = [&given](OptionId id) { return given[static_cast<std::size_t>(id)].set; };
+    const auto valueOf = [&given](OptionId id) -> const std::string& {
+        return given[static_cast<std::size_t>(id)].value;
+    };
 
     CommandLine command;
-    if (parser.isSet(options.help)) {
+    if (has(OptionId::Help)) {
         command.action = CommandLine::Action::Help;
-        command.value = helpText(options);
+        command.value = helpText();
         return command;
     }
-    if (parser.isSet(options.version)) {
+    if (has(OptionId::Version)) {
         command.action = CommandLine::Action::Version;
         command.value = versionText();
         return command;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        return usageError(QStringLiteral("argument en trop : « ") +
-                          parser.positionalArguments().first() + QStringLiteral(" »"));
+    if (!positional.empty()) {
+        return usageError("argument en trop : « " + toUtf8(fromUtf8(positional.front())) + " »");
     }
-    if (parser.isSet(options.a4)) {
-        const auto hz = parseReference(parser.value(options.a4), user);
+    if (has(OptionId::A4)) {
+        const auto hz = parseReference(valueOf(OptionId::A4), userDecimalSeparator);
         if (!hz) {
-            return usageError(QStringLiteral("valeur de --a4 refusée : « ") +
-                              parser.value(options.a4) +
-                              QStringLiteral(" » (de 400 à 480 Hz, deux décimales au plus)"));
+            return usageError("valeur de --a4 refusée : « " +
+                              toUtf8(fromUtf8(valueOf(OptionId::A4))) +
+                              " » (de 400 à 480 Hz, deux décimales au plus)");
         }
         command.reference = ReferencePitch(*hz);
     }
-    const bool note = parser.isSet(options.note);
-    const bool freq = parser.isSet(options.freq);
+    const bool note = has(OptionId::Note);
+    const bool freq = has(OptionId::Freq);
     if (note && freq) {
-        return usageError(QStringLiteral("--note et --freq ne vont pas ensemble"));
+        return usageError("--note et --freq ne vont pas ensemble");
     }
-    if (parser.isSet(options.flat) && !note) {
-        return usageError(QStringLiteral("--flat ne va qu'avec --note"));
+    if (has(OptionId::Flat) && !note) {
+        return usageError("--flat ne va qu'avec --note");
     }
-    if (parser.isSet(options.play) && !note && !freq) {
-        return usageError(QStringLiteral("--play ne va qu'avec --note ou --freq"));
+    if (has(OptionId::Play) && !note && !freq) {
+        return usageError("--play ne va qu'avec --note ou --freq");
     }
     if (note || freq) {
         command.action = note ? CommandLine::Action::Note : CommandLine::Action::Frequency;
-        command.value = parser.value(note ? options.note : options.freq);
-        command.flat = parser.isSet(options.flat);
-        command.play = parser.isSet(options.play);
+        command.value = valueOf(note ? OptionId::Note : OptionId::Freq);
+        command.flat = has(OptionId::Flat);
+        command.play = has(OptionId::Play);
     }
     return command;
 }
 
-int runInTerminal(const CommandLine& command, ToneOutput& tone)
+bool writeStandardOutput(std::string_view text) { return writeTo(stdout, text); }
+
+bool writeStandardError(std::string_view text) { return writeTo(stderr, text); }
+
+TerminalStreams standardStreams() { return {writeStandardOutput, writeStandardError}; }
+
+int runInTerminal(const CommandLine& command, ToneOutput& tone, const TerminalStreams& streams)
 {
+    const std::string prefix = std::string(kProgram) + " : ";
+    const auto answer = [&](const std::string& text) {
+        if (streams.out(text)) {
+            return kExitOk;
+        }
+        streams.err(prefix + "erreur d'écriture sur la sortie standard\n");
+        return kExitWriteError;
+    };
     switch (command.action) {
     case CommandLine::Action::Help:
     case CommandLine::Action::Version:
-        print(stdout, command.value);
-        return kExitOk;
+        return answer(command.value);
     case CommandLine::Action::Error:
-        print(stderr, kProgram + QStringLiteral(" : ") + command.error + QLatin1Char('\n'));
+        streams.err(prefix + command.error + "\n");
         return kExitUsage;
     case CommandLine::Action::Note:
     case CommandLine::Action::Frequency: {
-        const LocaleNumbers numbers;
-        const TerminalAnswer answer =
+        const CLocaleNumbers numbers;
+        const Text value = fromUtf8(command.value);
+        const TerminalAnswer result =
             command.action == CommandLine::Action::Note
-                ? NoteToFrequencyInTerminal(toText(command.value), command.flat, command.reference,
-                                            command.play, tone, numbers)
-                : FrequencyToNoteInTerminal(toText(command.value), command.reference, command.play,
-                                            tone, numbers);
-        if (!answer.ok) {
-            print(stderr,
-                  kProgram + QStringLiteral(" : ") + toQString(answer.text) + QLatin1Char('\n'));
+                ? NoteToFrequencyInTerminal(value, command.flat, command.reference, command.play,
+                                            tone, numbers)
+                : FrequencyToNoteInTerminal(value, command.reference, command.play, tone, numbers);
+        if (!result.ok) {
+            streams.err(prefix + toUtf8(result.text) + "\n");
             return kExitRefused;
         }
-        print(stdout, toQString(answer.text) + QLatin1Char('\n'));
-        return kExitOk;
+        return answer(toUtf8(result.text) + "\n");
     }
     case CommandLine::Action::Window:
         break;
     }
     return kExitUsage;
+}
+
+int reportNoDisplay(const TerminalStreams& streams)
+{
+    streams.err(std::string(kProgram) +
+                " : aucun affichage (ni X11 ni Wayland) pour ouvrir la fenêtre ; --note et "
+                "--freq répondent sans fenêtre\n");
+    return kExitNoDisplay;
 }
 
 } // namespace diapason

@@ -3,17 +3,23 @@
 
 #pragma once
 
-// The terminal layer, a front end beside the window (ui/): the command line,
-// read before any window exists, so that --help, --version and the
-// conversions answer in a terminal with no display and no sound server. What
-// each conversion answers is app/'s (terminal.h), the window's Converter.
+// The terminal layer, a front end beside the window: the command line, read
+// before any window exists, so that --help, --version and the conversions
+// answer in a terminal with no display and no sound server. What each
+// conversion answers is app/'s (terminal.h), the window's Converter.
+//
+// No toolkit here: the Linux window and the Windows one are built on the same
+// parser. Arguments come in as UTF-8 and the answers go out as UTF-8, through
+// writers that each front end may replace (a Windows console wants UTF-16).
+// What differs between the systems is passed in: the user's decimal
+// separator and the writers.
 
 #include "notes.h"
 
-#include <QLocale>
-#include <QString>
-#include <QStringList>
-#include <optional>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace diapason {
 
@@ -25,34 +31,66 @@ struct CommandLine
 
     Action action = Action::Window;
     ReferencePitch reference;
-    // The note (Note), the frequency text (Frequency), or the text to print
-    // (Help, Version).
-    QString value;
+    // UTF-8: the note (Note), the frequency text (Frequency), or the text to
+    // print (Help, Version).
+    std::string value;
     bool flat = false;
     bool play = false;
-    // Action::Error: one line saying what is wrong.
-    QString error;
+    // Action::Error: one line saying what is wrong, UTF-8.
+    std::string error;
 };
 
-// Exit statuses of a terminal action.
+// Exit statuses of the program.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitRefused = 1; // a note or frequency the converter refuses
-inline constexpr int kExitUsage = 2;   // an unknown option or a bad value
+inline constexpr int kExitRefused = 1;    // a note or frequency the converter refuses
+inline constexpr int kExitUsage = 2;      // an unknown option or a bad value
+inline constexpr int kExitWriteError = 3; // the answer could not be written
+inline constexpr int kExitNoDisplay = 4;  // the window has nowhere to open
 
-// arguments[0] is the program. Numbers (--a4) are read in the C locale and
-// in the user's.
-CommandLine parseCommandLine(const QStringList& arguments, const QLocale& user = QLocale());
+// arguments[0] is the program; every argument is UTF-8 (a byte that is not
+// is read as U+FFFD). --a4 takes the C locale's decimal point and
+// userDecimalSeparator, the separator of the user's locale (UTF-8, "," in
+// France).
+CommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                             std::string_view userDecimalSeparator);
 
-// The program's arguments as QStrings, with no QCoreApplication yet.
-QStringList argumentList(int argc, char* argv[]);
+// The program's arguments as they came, for parseCommandLine.
+std::vector<std::string> argumentList(int argc, char* argv[]);
 
-// --a4's value in hertz: a number from 400 to 480 with two decimals at most,
-// written in the C locale or in the user's.
-std::optional<double> parseReference(const QString& text, const QLocale& user);
+// --a4's value in hertz: digits, at most one decimal separator (the C
+// locale's point or userDecimalSeparator) followed by one or two digits, from
+// 400 to 480. Nothing else: no sign, blank, exponent or group separator.
+std::optional<double> parseReference(std::string_view text, std::string_view userDecimalSeparator);
 
-// Answers a terminal action (anything but Window) on standard output or
-// standard error, and gives the exit status. tone sounds the result of
+// Where the terminal's answers go. Each writer takes UTF-8 text and says
+// whether all of it was written (a full disk or a closed pipe make it false).
+struct TerminalStreams
+{
+    std::function<bool(std::string_view)> out;
+    std::function<bool(std::string_view)> err;
+};
+
+// The C library's stdout and stderr, each flushed after the write: a write
+// error shows at the write, not at exit, when nobody is left to tell.
+bool writeStandardOutput(std::string_view text);
+bool writeStandardError(std::string_view text);
+TerminalStreams standardStreams();
+
+// Answers a terminal action (anything but Window) on streams.out or
+// streams.err, and gives the exit status; an answer that cannot be written is
+// said on streams.err, with kExitWriteError. tone sounds the result of
 // --play.
-int runInTerminal(const CommandLine& command, ToneOutput& tone);
+int runInTerminal(const CommandLine& command, ToneOutput& tone,
+                  const TerminalStreams& streams = standardStreams());
+
+// The one line the window mode writes when no display can be reached, with
+// kExitNoDisplay: the conversions still answer without one.
+int reportNoDisplay(const TerminalStreams& streams = standardStreams());
+
+#ifdef _WIN32
+// The decimal separator of the user's Windows locale settings, as UTF-8.
+// (On Linux the window's toolkit gives it, as the window reads numbers.)
+std::string userDecimalSeparator();
+#endif
 
 } // namespace diapason

@@ -35,6 +35,8 @@ std::optional<std::int32_t> LocaleNumbers::toInt32(const Text& text) const
     return static_cast<std::int32_t>(rounded);
 }
 
+std::string userDecimalSeparator() { return QLocale().decimalPoint().toStdString(); }
+
 namespace {
 
 // The title bar is the window manager's: the title in its font, most often

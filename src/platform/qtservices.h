@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
+#include <string>
 
 class QWidget;
 
@@ -31,6 +32,10 @@ public:
 private:
     QLocale m_locale;
 };
+
+// The decimal separator of the user's locale as UTF-8, the one LocaleNumbers
+// reads: the command line's --a4 takes it too.
+std::string userDecimalSeparator();
 
 // The one message box of the program: modal to the window, OK only, no icon,
 // plain text, titled with the application's name rather than the window's.

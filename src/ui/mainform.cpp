@@ -12,6 +12,7 @@
 #include "qttext.h"
 #include "terminal.h"
 #include "widgetpanel.h"
+#include "windowdesign.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -22,8 +23,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
-#include <array>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 // The pictures are compiled into this static library; nothing else would pull
 // their registration into the program.
@@ -33,26 +35,63 @@ namespace diapason {
 
 namespace {
 
-const QColor kLabelText(0xFF, 0xFF, 0xC0);
-const QColor kFlatGround(0x4A, 0x4F, 0x9D);
-const QColor kArrowFace(0xE0, 0xE0, 0xE0);
+using design::Control;
+using design::Kind;
 
-constexpr int kTimerMs = 10;
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-// The layout is drawn for a font whose line is 13 px high at 96 dpi, in which
-// the widest design caption, "Note A0 à G9", fits its 73 px label. The
-// desktop's own family is kept; only when it is larger than that (DejaVu Sans
-// 9 pt has a 14 px line and needs 80 px) is it taken down in size, so that
-// the captions read whole as designed.
-constexpr int kDesignLinePx = 13;
-constexpr qreal kWidestCaptionPx = 73.0;
+QRect placeOf(const Control& control)
+{
+    return {control.place.left, control.place.top, control.place.width, control.place.height};
+}
+
+QString picturePath(std::string_view picture)
+{
+    return QStringLiteral(":/pictures/") + fromUtf8(picture) + QStringLiteral(".svg");
+}
+
+Qt::Alignment alignmentOf(const Control& control)
+{
+    return control.align == design::Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft;
+}
+
+// A colour of the design, or nothing where the colour scheme's stays (or,
+// transparent, where nothing is drawn at all).
+std::optional<QColor> colourOf(std::uint32_t colour)
+{
+    if (colour == design::kSystemColour || colour == design::kTransparent) {
+        return std::nullopt;
+    }
+    return QColor::fromRgb(static_cast<QRgb>(colour));
+}
+
+void setColour(QWidget& widget, QPalette::ColorRole role, std::optional<QColor> colour)
+{
+    if (!colour) {
+        return;
+    }
+    QPalette palette = widget.palette();
+    palette.setColor(role, *colour);
+    widget.setPalette(palette);
+}
+
+// The layout is drawn for a font whose line is as high as labelFreq (13 px
+// at 96 dpi), in which the widest design caption, labelNote's, fits its
+// label. The desktop's own family is kept; only when it is larger than that
+// (DejaVu Sans 9 pt has a 14 px line and needs 80 px for "Note A0 à G9") is
+// it taken down in size, so that the captions read whole as designed.
 constexpr qreal kSmallestPointSize = 6.0;
 
 bool fitsDesign(const QFont& font)
 {
+    const Control& oneLine = *design::findControl("labelFreq");
+    const Control& widest = *design::findControl("labelNote");
     const QFontMetricsF metrics(font);
-    return metrics.height() <= kDesignLinePx &&
-           metrics.horizontalAdvance(QStringLiteral("Note A0 à G9")) <= kWidestCaptionPx;
+    return metrics.height() <= oneLine.place.height &&
+           metrics.horizontalAdvance(fromUtf8(widest.text)) <= widest.place.width;
 }
 
 QFont designFont(QFont font)
@@ -63,72 +102,69 @@ QFont designFont(QFont font)
     return font;
 }
 
-struct PresetLook
-{
-    const char16_t* caption;
-    const char16_t* tooltip;
-    int left;
-    int top;
-};
-
-// By button index: read column by column, the six strings from low to high.
-constexpr std::array<PresetLook, 6> kPresets = {{
-    {u"E", u"mi grave (guitare)", 192, 7},
-    {u"A", u"la (guitare)", 192, 27},
-    {u"D", u"ré (guitare)", 192, 47},
-    {u"G", u"sol (guitare)", 216, 7},
-    {u"B", u"si (guitare)", 216, 27},
-    {u"E", u"mi aigu (guitare)", 216, 47},
-}};
-constexpr int kPresetSide = 17;
-
-void setColour(QWidget& widget, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(role, colour);
-    widget.setPalette(palette);
-}
-
 // Labels: text on the background picture, cut at the label's fixed size, and
 // beneath every other control where they overlap.
-QLabel* makeLabel(QWidget* form, const char* name, const QString& caption, Qt::Alignment align,
-                  const QRect& place)
+QWidget* makeLabel(QWidget* form, const Control& control)
 {
     auto* label = new QLabel(form);
-    label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setAlignment(align | Qt::AlignTop);
-    label->setText(caption);
-    setColour(*label, QPalette::WindowText, kLabelText);
-    label->setGeometry(place);
-    label->lower();
+    label->setAlignment(alignmentOf(control) | Qt::AlignTop);
+    label->setText(fromUtf8(control.text));
+    setColour(*label, QPalette::WindowText, colourOf(control.textColour));
     return label;
 }
 
-QLineEdit* makeBox(QWidget* form, const char* name, const QString& text, const QString& tooltip,
-                   const QRect& place)
+QWidget* makeBox(QWidget* form, const Control& control)
 {
     auto* box = new QLineEdit(form);
-    box->setObjectName(QString::fromLatin1(name));
     box->setMaxLength(std::numeric_limits<int>::max());
-    box->setAlignment(Qt::AlignCenter);
-    box->setText(text);
-    box->setToolTip(tooltip);
-    box->setGeometry(place);
+    box->setAlignment(alignmentOf(control) | Qt::AlignVCenter);
+    box->setText(fromUtf8(control.text));
+    setColour(*box, QPalette::Text, colourOf(control.textColour));
+    setColour(*box, QPalette::Base, colourOf(control.groundColour));
     return box;
 }
 
-QPushButton* makePictureButton(QWidget* form, const char* name, const char* picture,
-                               const QString& tooltip, const QRect& place)
+QWidget* makePictureButton(QWidget* form, const Control& control)
 {
-    auto* button = new PictureButton(QStringLiteral(":/pictures/") + QLatin1String(picture), form);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(tooltip);
-    // No caption to read out: the tooltip says what the button does.
-    button->setAccessibleName(tooltip);
-    button->setGeometry(place);
+    auto* button = new PictureButton(picturePath(control.picture), form);
+    button->setCheckable(control.kind == Kind::ToggleButton);
+    setColour(*button, QPalette::Button, colourOf(control.groundColour));
     return button;
+}
+
+QWidget* makeCheckBox(QWidget* form, const Control& control)
+{
+    auto* box = new QCheckBox(fromUtf8(control.text), form);
+    setColour(*box, QPalette::WindowText, colourOf(control.textColour));
+    if (const std::optional<QColor> ground = colourOf(control.groundColour)) {
+        // A button fills with its Button colour by default; this box's ground
+        // is a window ground of its own, which Fusion leaves alone when
+        // drawing the box.
+        box->setBackgroundRole(QPalette::Window);
+        setColour(*box, QPalette::Window, ground);
+        box->setAutoFillBackground(true);
+    }
+    return box;
+}
+
+QWidget* makeControl(QWidget* form, const Control& control)
+{
+    switch (control.kind) {
+    case Kind::TextBox:
+        return makeBox(form, control);
+    case Kind::Label:
+        return makeLabel(form, control);
+    case Kind::PictureButton:
+    case Kind::ToggleButton:
+        return makePictureButton(form, control);
+    case Kind::CheckBox:
+        return makeCheckBox(form, control);
+    case Kind::PresetButton:
+        return new PresetButton(fromUtf8(control.text), form);
+    }
+    return nullptr;
 }
 
 // Timer1 as the loop's handlers start and stop it.
@@ -175,14 +211,14 @@ struct MainForm::Logic
 MainForm::MainForm(ToneOutput& tone, ReferencePitch reference, QWidget* parent) : QWidget(parent)
 {
     registerPictures();
-    m_background.load(QStringLiteral(":/pictures/background.svg"));
+    m_background.load(picturePath(design::kBackgroundPicture));
     setWindowTitle(toQString(WindowTitle(reference)));
     // main() gives the program's icon to every window; reading it again here
     // would only lengthen the start-up.
     if (QApplication::windowIcon().isNull()) {
         setWindowIcon(programIcon());
     }
-    resize(242, 69);
+    resize(design::kClientWidth, design::kClientHeight);
     setFont(designFont(font()));
 
     // The design texts go in before anything is connected, and the guard is
@@ -201,71 +237,56 @@ const Converter& MainForm::converter() const { return m_logic->converter; }
 
 void MainForm::buildControls()
 {
-    // Created in Tab order, so the focus chain needs no reordering.
-    m_txtNote = makeBox(this, "txtNote", QStringLiteral("A4"),
-                        QStringLiteral("A = la ;  B = si ... G = sol ; 4 ; 5 ; 6... pour l'octave"),
-                        {8, 16, 49, 21});
-    setColour(*m_txtNote, QPalette::Base, Qt::white);
-    // A screen reader names a box by its design caption; the caption above it
-    // changes with the results, the name does not.
-    m_txtNote->setAccessibleName(QStringLiteral("Note A0 à G9"));
-
-    m_cmdNoteToFreq =
-        makePictureButton(this, "cmdNoteToFreq", "arrow-right.svg",
-                          QStringLiteral("Convertir la note en fréquence"), {64, 40, 25, 21});
-    setColour(*m_cmdNoteToFreq, QPalette::Button, kArrowFace);
-
-    m_labelNote = makeLabel(this, "labelNote", QStringLiteral("Note A0 à G9"), Qt::AlignHCenter,
-                            {0, 0, 73, 17});
-    m_labelFreq = makeLabel(this, "labelFreq", QStringLiteral("Fréquence"), Qt::AlignHCenter,
-                            {80, 0, 89, 13});
-    m_Label2 = makeLabel(this, "Label2", QStringLiteral("Hz"), Qt::AlignLeft, {168, 16, 17, 20});
-
-    m_chkBemol = new QCheckBox(QStringLiteral("bémol"), this);
-    m_chkBemol->setObjectName(QStringLiteral("chkBemol"));
-    m_chkBemol->setToolTip(QStringLiteral("baisser d'un demi ton"));
-    setColour(*m_chkBemol, QPalette::WindowText, kLabelText);
-    // A button fills with its Button colour by default; this box's ground is
-    // a window ground of its own, which Fusion leaves alone when drawing the box.
-    m_chkBemol->setBackgroundRole(QPalette::Window);
-    setColour(*m_chkBemol, QPalette::Window, kFlatGround);
-    m_chkBemol->setAutoFillBackground(true);
-    m_chkBemol->setGeometry(8, 40, 53, 25);
-
-    m_txtFreq = makeBox(this, "txtFreq", QStringLiteral("440"),
-                        QStringLiteral("fréquence en hertz"), {96, 16, 65, 19});
-    m_txtFreq->setAccessibleName(QStringLiteral("Fréquence"));
-
-    m_cmdFreqToNote =
-        makePictureButton(this, "cmdFreqToNote", "arrow-left.svg",
-                          QStringLiteral("convertir la fréquence en note"), {64, 16, 25, 21});
-    setColour(*m_cmdFreqToNote, QPalette::Button, kArrowFace);
-
-    m_cmdBeep = makePictureButton(
-        this, "cmdBeep", "loudspeaker.svg",
-        QStringLiteral("écouter la note obtenue (HP système de l'ordinateur)"), {96, 48, 25, 17});
-
-    m_chkboucle = makePictureButton(this, "chkboucle", "loop.svg",
-                                    QStringLiteral("lecture en boucle"), {136, 48, 25, 17});
-    m_chkboucle->setCheckable(true);
-
     m_optNote = new QButtonGroup(this);
     m_optNote->setObjectName(QStringLiteral("optNote"));
     m_optNote->setExclusive(true);
-    for (std::size_t i = 0; i < kPresets.size(); ++i) {
-        const PresetLook& look = kPresets[i];
-        auto* button = new PresetButton(QString::fromUtf16(look.caption), this);
-        button->setObjectName(QStringLiteral("optNote%1").arg(i));
-        button->setToolTip(QString::fromUtf16(look.tooltip));
-        button->setGeometry(look.left, look.top, kPresetSide, kPresetSide);
-        m_optNote->addButton(button, static_cast<int>(i));
+
+    // Created in Tab order, so the focus chain needs no reordering.
+    for (const Control& control : design::kControls) {
+        QWidget* widget = makeControl(this, control);
+        widget->setObjectName(fromUtf8(control.name));
+        widget->setToolTip(fromUtf8(control.tooltip));
+        // A caption names its control to a screen reader, and keeps doing so
+        // as the results rewrite it. A box is named by the caption that
+        // stands over it at start, and a picture button by what it does.
+        if (control.accessibleName != control.text) {
+            widget->setAccessibleName(fromUtf8(control.accessibleName));
+        }
+        widget->setGeometry(placeOf(control));
+        if (control.kind == Kind::Label) {
+            widget->lower();
+        }
+        if (control.kind == Kind::PresetButton) {
+            // By button index, in the table's order.
+            m_optNote->addButton(static_cast<QAbstractButton*>(widget),
+                                 static_cast<int>(m_optNote->buttons().size()));
+        }
     }
+
+    m_txtNote = built<QLineEdit>("txtNote");
+    m_cmdNoteToFreq = built<QPushButton>("cmdNoteToFreq");
+    m_labelNote = built<QLabel>("labelNote");
+    m_labelFreq = built<QLabel>("labelFreq");
+    m_Label2 = built<QLabel>("Label2");
+    m_chkBemol = built<QCheckBox>("chkBemol");
+    m_txtFreq = built<QLineEdit>("txtFreq");
+    m_cmdFreqToNote = built<QPushButton>("cmdFreqToNote");
+    m_cmdBeep = built<QPushButton>("cmdBeep");
+    m_chkboucle = built<QPushButton>("chkboucle");
 
     m_Timer1 = new QTimer(this);
     m_Timer1->setObjectName(QStringLiteral("Timer1"));
-    m_Timer1->setInterval(kTimerMs);
+    m_Timer1->setInterval(design::kTimerIntervalMs);
     // Not started: it sleeps until the loop toggle is pushed in, and again
     // from the tick that finds the toggle released.
+}
+
+template <typename W>
+W* MainForm::built(const char* name) const
+{
+    W* widget = findChild<W*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    Q_ASSERT(widget != nullptr);
+    return widget;
 }
 
 void MainForm::connectHandlers()

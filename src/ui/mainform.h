@@ -48,6 +48,9 @@ private:
 
     void buildControls();
     void connectHandlers();
+    // One of the controls that buildControls made from the design.
+    template <typename W>
+    W* built(const char* name) const;
 
     QSvgRenderer m_background;
 

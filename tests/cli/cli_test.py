@@ -10,6 +10,9 @@ Expected values are worked out by hand from A4 and twelve equal semitones,
 f = A4 x 2^(n/12), never with the program's own formula.
 
 Usage: cli_test.py PROGRAM
+       cli_test.py LAUNCHER [LAUNCHER_ARGUMENT...] PROGRAM
+(the second for a program that runs under another, as the Windows build's
+console program runs under Wine)
 """
 
 import os
@@ -149,7 +152,8 @@ ROWS = [
 
 
 def main():
-    program = sys.argv[1]
+    program = sys.argv[1:]
+    launcher = len(program) > 1
     failures = []
     tags = [row[0] for row in ROWS]
     assert len(tags) == len(set(tags)), "duplicate tags"
@@ -164,10 +168,16 @@ def main():
             tag, args, want_out, want_err, want_status = row[:5]
             row_env = dict(env, LC_ALL=row[5] if len(row) > 5 else "C.UTF-8")
             # A deadline for a program that would wait for a display.
-            result = subprocess.run([program] + args, env=row_env, capture_output=True,
+            result = subprocess.run(program + args, env=row_env, capture_output=True,
                                     timeout=30, stdin=subprocess.DEVNULL)
             out = result.stdout.decode("utf-8")
             err = result.stderr.decode("utf-8")
+            if launcher:
+                # The launcher's shell says so when the machine lacks the
+                # row's locale, which Wine takes by its name all the same:
+                # that line is the shell's, not the program's.
+                err = "".join(line for line in err.splitlines(True)
+                              if not line.startswith("bash: warning: setlocale: "))
             wrong = []
             if hasattr(want_out, "search"):
                 if not want_out.search(out):

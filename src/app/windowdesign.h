@@ -1,0 +1,114 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+// The window as it is designed: every control's name, kind, place and size,
+// texts, colours and picture, in the order of the Tab key. Each front end
+// builds its window from this table, and the tests of each compare the real
+// window against it, so a place or a text is written here and nowhere else.
+// No toolkit here: the table is plain data.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace diapason::design {
+
+enum class Kind { TextBox, Label, PictureButton, ToggleButton, CheckBox, PresetButton };
+enum class Align { Left, Centre };
+
+// A colour as 0xRRGGBB, or one of these.
+inline constexpr std::uint32_t kSystemColour = 0xFF000000u; // the user's colour scheme's
+inline constexpr std::uint32_t kTransparent = 0xFE000000u;  // the window's picture shows through
+
+struct Rect
+{
+    int left;
+    int top;
+    int width;
+    int height;
+}; // pixels at 96 dpi, client area
+
+struct Control
+{
+    std::string_view name; // object name: "txtNote", …, "optNote0" … "optNote5"
+    Kind kind;
+    Rect place;
+    std::string_view text;           // UTF-8: caption or text at start ("" for none)
+    std::string_view tooltip;        // UTF-8 ("" for none)
+    std::string_view accessibleName; // UTF-8
+    std::string_view picture;        // base name of its SVG in src/ui/pictures ("" for none)
+    Align align;
+    std::uint32_t textColour;
+    std::uint32_t groundColour;
+};
+
+inline constexpr int kClientWidth = 242;
+inline constexpr int kClientHeight = 69;
+inline constexpr std::string_view kBackgroundPicture = "background";
+inline constexpr std::string_view kIconPicture = "icon";
+
+// Timer1 has no place on screen; it paces the loop.
+inline constexpr int kTimerIntervalMs = 10;
+
+namespace detail {
+inline constexpr std::uint32_t kLabelText = 0xFFFFC0u;
+inline constexpr std::uint32_t kFlatGround = 0x4A4F9Du;
+inline constexpr std::uint32_t kArrowFace = 0xE0E0E0u;
+inline constexpr std::uint32_t kWhite = 0xFFFFFFu;
+} // namespace detail
+
+// The sixteen visible controls in the order of the Tab key (the labels stand at
+// their place in it, though they never take the focus).
+//
+// A box has no caption of its own, so a screen reader names it by the caption
+// that stands over it at start (which the results later replace); a picture
+// button by what its tooltip says it does. The preset buttons, read column by
+// column, are the six guitar strings from the lowest to the highest.
+// clang-format off
+inline constexpr std::array<Control, 16> kControls = {{
+    {"txtNote", Kind::TextBox, {8, 16, 49, 21}, "A4",
+     "A = la ;  B = si ... G = sol ; 4 ; 5 ; 6... pour l'octave", "Note A0 à G9", "",
+     Align::Centre, kSystemColour, detail::kWhite},
+    {"cmdNoteToFreq", Kind::PictureButton, {64, 40, 25, 21}, "",
+     "Convertir la note en fréquence", "Convertir la note en fréquence", "arrow-right",
+     Align::Centre, kSystemColour, detail::kArrowFace},
+    {"labelNote", Kind::Label, {0, 0, 73, 17}, "Note A0 à G9", "", "Note A0 à G9", "",
+     Align::Centre, detail::kLabelText, kTransparent},
+    {"labelFreq", Kind::Label, {80, 0, 89, 13}, "Fréquence", "", "Fréquence", "",
+     Align::Centre, detail::kLabelText, kTransparent},
+    {"Label2", Kind::Label, {168, 16, 17, 20}, "Hz", "", "Hz", "",
+     Align::Left, detail::kLabelText, kTransparent},
+    {"chkBemol", Kind::CheckBox, {8, 40, 53, 25}, "bémol", "baisser d'un demi ton", "bémol", "",
+     Align::Left, detail::kLabelText, detail::kFlatGround},
+    {"txtFreq", Kind::TextBox, {96, 16, 65, 19}, "440", "fréquence en hertz", "Fréquence", "",
+     Align::Centre, kSystemColour, kSystemColour},
+    {"cmdFreqToNote", Kind::PictureButton, {64, 16, 25, 21}, "",
+     "convertir la fréquence en note", "convertir la fréquence en note", "arrow-left",
+     Align::Centre, kSystemColour, detail::kArrowFace},
+    {"cmdBeep", Kind::PictureButton, {96, 48, 25, 17}, "",
+     "écouter la note obtenue (HP système de l'ordinateur)",
+     "écouter la note obtenue (HP système de l'ordinateur)", "loudspeaker",
+     Align::Centre, kSystemColour, kSystemColour},
+    {"chkboucle", Kind::ToggleButton, {136, 48, 25, 17}, "", "lecture en boucle",
+     "lecture en boucle", "loop", Align::Centre, kSystemColour, kSystemColour},
+    {"optNote0", Kind::PresetButton, {192, 7, 17, 17}, "E", "mi grave (guitare)", "E", "",
+     Align::Centre, kSystemColour, kSystemColour},
+    {"optNote1", Kind::PresetButton, {192, 27, 17, 17}, "A", "la (guitare)", "A", "",
+     Align::Centre, kSystemColour, kSystemColour},
+    {"optNote2", Kind::PresetButton, {192, 47, 17, 17}, "D", "ré (guitare)", "D", "",
+     Align::Centre, kSystemColour, kSystemColour},
+    {"optNote3", Kind::PresetButton, {216, 7, 17, 17}, "G", "sol (guitare)", "G", "",
+     Align::Centre, kSystemColour, kSystemColour},
+    {"optNote4", Kind::PresetButton, {216, 27, 17, 17}, "B", "si (guitare)", "B", "",
+     Align::Centre, kSystemColour, kSystemColour},
+    {"optNote5", Kind::PresetButton, {216, 47, 17, 17}, "E", "mi aigu (guitare)", "E", "",
+     Align::Centre, kSystemColour, kSystemColour},
+}};
+// clang-format on
+
+// nullptr for a name that is not in the table.
+const Control* findControl(std::string_view name);
+
+} // namespace diapason::design

@@ -1,0 +1,299 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The design table against the window's design, value by value: every front
+// end and every test of a real window reads the table, so this is the one
+// place where the design's values are written out to be checked.
+
+#include "windowdesign.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace diapason::design {
+namespace {
+
+struct DesignRow
+{
+    const char* name;
+    Kind kind;
+    Rect place;
+    const char* text;
+    const char* tooltip;
+    const char* accessibleName;
+    const char* picture;
+    Align align;
+    std::uint32_t textColour;
+    std::uint32_t groundColour;
+};
+
+constexpr std::uint32_t kSystem = 0xFF000000u;
+constexpr std::uint32_t kNone = 0xFE000000u;
+
+// In the order of the Tab key.
+const std::vector<DesignRow> kDesign = {
+    {"txtNote",
+     Kind::TextBox,
+     {8, 16, 49, 21},
+     "A4",
+     "A = la ;  B = si ... G = sol ; 4 ; 5 ; 6... pour l'octave",
+     "Note A0 à G9",
+     "",
+     Align::Centre,
+     kSystem,
+     0xFFFFFF},
+    {"cmdNoteToFreq",
+     Kind::PictureButton,
+     {64, 40, 25, 21},
+     "",
+     "Convertir la note en fréquence",
+     "Convertir la note en fréquence",
+     "arrow-right",
+     Align::Centre,
+     kSystem,
+     0xE0E0E0},
+    {"labelNote",
+     Kind::Label,
+     {0, 0, 73, 17},
+     "Note A0 à G9",
+     "",
+     "Note A0 à G9",
+     "",
+     Align::Centre,
+     0xFFFFC0,
+     kNone},
+    {"labelFreq",
+     Kind::Label,
+     {80, 0, 89, 13},
+     "Fréquence",
+     "",
+     "Fréquence",
+     "",
+     Align::Centre,
+     0xFFFFC0,
+     kNone},
+    {"Label2", Kind::Label, {168, 16, 17, 20}, "Hz", "", "Hz", "", Align::Left, 0xFFFFC0, kNone},
+    {"chkBemol",
+     Kind::CheckBox,
+     {8, 40, 53, 25},
+     "bémol",
+     "baisser d'un demi ton",
+     "bémol",
+     "",
+     Align::Left,
+     0xFFFFC0,
+     0x4A4F9D},
+    {"txtFreq",
+     Kind::TextBox,
+     {96, 16, 65, 19},
+     "440",
+     "fréquence en hertz",
+     "Fréquence",
+     "",
+     Align::Centre,
+     kSystem,
+     kSystem},
+    {"cmdFreqToNote",
+     Kind::PictureButton,
+     {64, 16, 25, 21},
+     "",
+     "convertir la fréquence en note",
+     "convertir la fréquence en note",
+     "arrow-left",
+     Align::Centre,
+     kSystem,
+     0xE0E0E0},
+    {"cmdBeep",
+     Kind::PictureButton,
+     {96, 48, 25, 17},
+     "",
+     "écouter la note obtenue (HP système de l'ordinateur)",
+     "écouter la note obtenue (HP système de l'ordinateur)",
+     "loudspeaker",
+     Align::Centre,
+     kSystem,
+     kSystem},
+    {"chkboucle",
+     Kind::ToggleButton,
+     {136, 48, 25, 17},
+     "",
+     "lecture en boucle",
+     "lecture en boucle",
+     "loop",
+     Align::Centre,
+     kSystem,
+     kSystem},
+    {"optNote0",
+     Kind::PresetButton,
+     {192, 7, 17, 17},
+     "E",
+     "mi grave (guitare)",
+     "E",
+     "",
+     Align::Centre,
+     kSystem,
+     kSystem},
+    {"optNote1",
+     Kind::PresetButton,
+     {192, 27, 17, 17},
+     "A",
+     "la (guitare)",
+     "A",
+     "",
+     Align::Centre,
+     kSystem,
+     kSystem},
+    {"optNote2",
+     Kind::PresetButton,
+     {192, 47, 17, 17},
+     "D",
+     "ré (guitare)",
+     "D",
+     "",
+     Align::Centre,
+     kSystem,
+     kSystem},
+    {"optNote3",
+     Kind::PresetButton,
+     {216, 7, 17, 17},
+     "G",
+     "sol (guitare)",
+     "G",
+     "",
+     Align::Centre,
+     kSystem,
+     kSystem},
+    {"optNote4",
+     Kind::PresetButton,
+     {216, 27, 17, 17},
+     "B",
+     "si (guitare)",
+     "B",
+     "",
+     Align::Centre,
+     kSystem,
+     kSystem},
+    {"optNote5",
+     Kind::PresetButton,
+     {216, 47, 17, 17},
+     "E",
+     "mi aigu (guitare)",
+     "E",
+     "",
+     Align::Centre,
+     kSystem,
+     kSystem},
+};
+
+TEST(WindowDesign, HoldsEachControlOfTheDesignInTabOrder)
+{
+    ASSERT_EQ(kControls.size(), kDesign.size());
+    for (std::size_t tab = 0; tab < kDesign.size(); ++tab) {
+        const DesignRow& row = kDesign[tab];
+        const Control& control = kControls[tab];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(control.name, row.name) << "tab " << tab;
+        EXPECT_EQ(control.kind, row.kind);
+        EXPECT_EQ(control.place.left, row.place.left);
+        EXPECT_EQ(control.place.top, row.place.top);
+        EXPECT_EQ(control.place.width, row.place.width);
+        EXPECT_EQ(control.place.height, row.place.height);
+        EXPECT_EQ(control.text, row.text);
+        EXPECT_EQ(control.tooltip, row.tooltip);
+        EXPECT_EQ(control.accessibleName, row.accessibleName);
+        EXPECT_EQ(control.picture, row.picture);
+        EXPECT_EQ(control.align, row.align);
+        EXPECT_EQ(control.textColour, row.textColour);
+        EXPECT_EQ(control.groundColour, row.groundColour);
+    }
+}
+
+TEST(WindowDesign, HoldsTheWindowsOwnValues)
+{
+    EXPECT_EQ(kClientWidth, 242);
+    EXPECT_EQ(kClientHeight, 69);
+    EXPECT_EQ(kTimerIntervalMs, 10);
+}
+
+// Each front end finds its pictures by these names among the drawings.
+TEST(WindowDesign, EveryPictureNamedIsADrawingOfTheProgram)
+{
+    std::vector<std::string_view> pictures = {kBackgroundPicture, kIconPicture};
+    for (const Control& control : kControls) {
+        if (!control.picture.empty()) {
+            pictures.push_back(control.picture);
+        }
+    }
+    for (const std::string_view picture : pictures) {
+        const std::filesystem::path drawing =
+            std::filesystem::path(DIAPASON_PICTURES_DIR) / (std::string(picture) + ".svg");
+        EXPECT_TRUE(std::filesystem::is_regular_file(drawing)) << drawing;
+    }
+}
+
+struct LookupRow
+{
+    const char* tag;
+    std::string name;
+    int tab; // -1: not in the table
+};
+
+const std::vector<LookupRow> kLookups = {
+    {"first", "txtNote", 0},
+    {"a label", "Label2", 4},
+    {"last", "optNote5", 15},
+    {"the timer has no place", "Timer1", -1},
+    {"the preset group is no control", "optNote", -1},
+    {"past the presets", "optNote6", -1},
+    {"names are case-sensitive", "txtnote", -1},
+    {"a prefix", "txt", -1},
+    {"empty", "", -1},
+    {"with a NUL after the name", std::string("txtNote\0", 8), -1},
+};
+
+TEST(WindowDesign, FindsAControlByItsExactName)
+{
+    for (const auto& row : kLookups) {
+        SCOPED_TRACE(row.tag);
+        const Control* found = findControl(row.name);
+        if (row.tab < 0) {
+            EXPECT_EQ(found, nullptr);
+        } else {
+            EXPECT_EQ(found, &kControls[static_cast<std::size_t>(row.tab)]);
+        }
+    }
+}
+
+bool overlap(const Rect& a, const Rect& b)
+{
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+// A place mistyped in the table shows as a control on top of another or
+// beyond the window's edge.
+TEST(WindowDesign, ControlsLieInsideTheWindowWithOnlyTheDesignedOverlaps)
+{
+    std::vector<std::string> overlaps;
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        const Control& a = kControls[i];
+        SCOPED_TRACE(std::string(a.name));
+        EXPECT_GE(a.place.left, 0);
+        EXPECT_GE(a.place.top, 0);
+        EXPECT_LE(a.place.left + a.place.width, kClientWidth);
+        EXPECT_LE(a.place.top + a.place.height, kClientHeight);
+        for (std::size_t j = i + 1; j < kControls.size(); ++j) {
+            const Control& b = kControls[j];
+            if (overlap(a.place, b.place)) {
+                overlaps.push_back(std::string(a.name) + "/" + std::string(b.name));
+            }
+        }
+    }
+    // The lowest pixel row of labelNote lies under the note box and the left arrow.
+    EXPECT_EQ(overlaps, (std::vector<std::string>{"txtNote/labelNote", "labelNote/cmdFreqToNote"}));
+}
+
+} // namespace
+} // namespace diapason::design

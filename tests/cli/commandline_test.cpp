@@ -1,0 +1,216 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// What the built program's table (cli_test.py) cannot reach from a Linux
+// terminal: decimal separators that no locale here offers, writers that
+// fail, and byte strings that are not UTF-8, as a Windows front end may hand
+// them over.
+
+#include "commandline.h"
+#include "fakes.h"
+#include "utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace diapason::testing {
+namespace {
+
+struct ReferenceRow
+{
+    const char* tag;
+    const char* text;
+    const char* separator;
+    double hz; // 0: refused
+};
+
+class ReferenceWithSeparator : public ::testing::TestWithParam<ReferenceRow>
+{
+};
+
+TEST_P(ReferenceWithSeparator, TakesThePointAndTheUsersSeparator)
+{
+    const auto& row = GetParam();
+    const auto hz = parseReference(row.text, row.separator);
+    if (row.hz == 0.0) {
+        EXPECT_FALSE(hz.has_value()) << *hz;
+    } else {
+        ASSERT_TRUE(hz.has_value());
+        EXPECT_NEAR(*hz, row.hz, 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReferenceWithSeparator,
+                         ::testing::Values(
+                             // The Arabic decimal separator, two bytes in UTF-8.
+                             ReferenceRow{"arabic_separator",
+                                          "442\xd9\xab"
+                                          "5",
+                                          "\xd9\xab", 442.5},
+                             ReferenceRow{"arabic_point_too", "442.25", "\xd9\xab", 442.25},
+                             ReferenceRow{"arabic_half_separator",
+                                          "442\xd9"
+                                          "5",
+                                          "\xd9\xab", 0},
+                             ReferenceRow{"arabic_separator_cut_at_end", "442\xd9", "\xd9\xab", 0},
+                             ReferenceRow{"comma_not_the_users", "442,5", "\xd9\xab", 0},
+                             // A locale whose separator is the point: nothing else is taken.
+                             ReferenceRow{"point_locale", "442.5", ".", 442.5},
+                             ReferenceRow{"point_locale_no_comma", "442,5", ".", 0},
+                             // No separator known: the point alone.
+                             ReferenceRow{"no_user_separator", "415.5", "", 415.5},
+                             ReferenceRow{"no_user_separator_whole", "415", "", 415.0},
+                             ReferenceRow{"two_separators", "442,5.5", ",", 0},
+                             ReferenceRow{"separator_twice", "442,,5", ",", 0}),
+                         RowTag{});
+
+// A writer that keeps what it was given, or refuses it all.
+struct Kept
+{
+    std::string out;
+    std::string err;
+    bool outFails = false;
+
+    TerminalStreams streams()
+    {
+        return {[this](std::string_view text) {
+                    if (outFails) {
+                        return false;
+                    }
+                    out += text;
+                    return true;
+                },
+                [this](std::string_view text) {
+                    err += text;
+                    return true;
+                }};
+    }
+};
+
+CommandLine parsed(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "diapason");
+    return parseCommandLine(arguments, ",");
+}
+
+struct WriteRow
+{
+    const char* tag;
+    std::vector<std::string> arguments;
+    bool outFails;
+    const char* out;
+    const char* err;
+    int status;
+};
+
+class AnswerWritten : public ::testing::TestWithParam<WriteRow>
+{
+};
+
+TEST_P(AnswerWritten, GoesThroughTheWritersAndAFailedWriteIsSaid)
+{
+    const auto& row = GetParam();
+    Kept kept;
+    kept.outFails = row.outFails;
+    RecordingTone tone;
+    EXPECT_EQ(runInTerminal(parsed(row.arguments), tone, kept.streams()), row.status);
+    EXPECT_EQ(kept.out, row.out);
+    EXPECT_EQ(kept.err, row.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnswerWritten,
+    ::testing::Values(
+        WriteRow{"note", {"--note", "A4"}, false, "440\n", "", 0},
+        WriteRow{
+            "reference_with_users_comma", {"--a4", "442,5", "--note", "A4"}, false, "443\n", "", 0},
+        WriteRow{"refusal_in_utf8",
+                 {"--note", "é4"},
+                 false,
+                 "",
+                 "diapason : note refusée : « é4 » (une lettre de A à G, b pour un bémol, un "
+                 "chiffre d'octave : A4, Bb3)\n",
+                 1},
+        WriteRow{"bytes_not_utf8_shown_replaced",
+                 {"\xff"},
+                 false,
+                 "",
+                 "diapason : argument en trop : « \xef\xbf\xbd » ; voir « diapason --help »\n",
+                 2},
+        WriteRow{"note_unwritten",
+                 {"--note", "A4"},
+                 true,
+                 "",
+                 "diapason : erreur d'écriture sur la sortie standard\n",
+                 3},
+        WriteRow{"version_unwritten",
+                 {"--version"},
+                 true,
+                 "",
+                 "diapason : erreur d'écriture sur la sortie standard\n",
+                 3},
+        // A refusal goes to the error writer alone: the other's failure is
+        // not met.
+        WriteRow{"refusal_with_output_failing",
+                 {"--freq", "44a"},
+                 true,
+                 "",
+                 "diapason : Nombre erroné\n",
+                 1}),
+    RowTag{});
+
+TEST(AnswerWritten, NoDisplaySaysSoOnOneLine)
+{
+    Kept kept;
+    EXPECT_EQ(reportNoDisplay(kept.streams()), 4);
+    EXPECT_EQ(kept.out, "");
+    EXPECT_EQ(kept.err, "diapason : aucun affichage (ni X11 ni Wayland) pour ouvrir la fenêtre ; "
+                        "--note et --freq répondent sans fenêtre\n");
+}
+
+struct Utf8Row
+{
+    const char* tag;
+    std::string bytes;
+    Text text;
+};
+
+class Utf8Decoding : public ::testing::TestWithParam<Utf8Row>
+{
+};
+
+TEST_P(Utf8Decoding, ReplacesEachBadPartOnce)
+{
+    EXPECT_EQ(fromUtf8(GetParam().bytes), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Utf8Decoding,
+    ::testing::Values(Utf8Row{"ascii", "A4", U"A4"}, Utf8Row{"two_bytes", "\xc3\xa9", U"\u00e9"},
+                      Utf8Row{"three_bytes", "\xc2\xab\xe2\x80\xaf", U"\u00ab\u202f"},
+                      Utf8Row{"four_bytes", "\xf0\x9f\x8e\xb5", U"\U0001F3B5"},
+                      Utf8Row{"stray_byte",
+                              "A\xff"
+                              "4",
+                              U"A\uFFFD4"},
+                      Utf8Row{"cut_then_ascii",
+                              "\xe2\x82"
+                              "A",
+                              U"\uFFFDA"},
+                      Utf8Row{"cut_at_end", "A\xf0\x9f\x8e", U"A\uFFFD"},
+                      Utf8Row{"overlong_slash", "\xc0\xaf", U"\uFFFD\uFFFD"},
+                      Utf8Row{"overlong_three", "\xe0\x80\xaf", U"\uFFFD\uFFFD\uFFFD"},
+                      Utf8Row{"surrogate", "\xed\xa0\x80", U"\uFFFD\uFFFD\uFFFD"},
+                      Utf8Row{"past_unicode", "\xf4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
+                      Utf8Row{"highest", "\xf4\x8f\xbf\xbf", U"\U0010FFFF"}),
+    RowTag{});
+
+TEST(Utf8Encoding, WritesScalarValuesAndReplacesTheRest)
+{
+    EXPECT_EQ(toUtf8(U"la = 442,5 Hz \u2014 \U0001F3B5"),
+              "la = 442,5 Hz \xe2\x80\x94 \xf0\x9f\x8e\xb5");
+    EXPECT_EQ(toUtf8(Text{U'A', static_cast<char32_t>(0xD800), static_cast<char32_t>(0x110000)}),
+              "A\xef\xbf\xbd\xef\xbf\xbd");
+}
+
+} // namespace
+} // namespace diapason::testing
