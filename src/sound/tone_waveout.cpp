@@ -422,8 +422,9 @@ WaveOutToneOutput::WaveOutToneOutput() : WaveOutToneOutput(Options{}) {}
 
 WaveOutToneOutput::WaveOutToneOutput(Options options) : m_options(options)
 {
-    // Opening takes a while (Wine's first one, hundreds of milliseconds):
-    // it starts now, so that the first tone finds the device open.
+    if (!m_options.openAtOnce) {
+        return;
+    }
     try {
         m_device = Device::start();
     } catch (...) {

@@ -183,8 +183,15 @@ protected:
         ASSERT_TRUE(m_output.waitUntilOpen(5s)) << "no device opened";
     }
 
+    static WaveOutToneOutput::Options openAtOnce()
+    {
+        WaveOutToneOutput::Options options;
+        options.openAtOnce = true;
+        return options;
+    }
+
     Recording m_recording;
-    WaveOutToneOutput m_output;
+    WaveOutToneOutput m_output{openAtOnce()};
 };
 
 struct ToneRow
@@ -441,7 +448,9 @@ TEST_F(WaveOutTone, ServerThatStopsAnsweringCostsABoundedWaitAndTheToneComesBack
 // Run with no sound server to reach (see tests/windows/CMakeLists.txt).
 TEST(WaveOutNoDevice, ToneIsSilenceOfItsLength)
 {
-    WaveOutToneOutput output;
+    WaveOutToneOutput::Options options;
+    options.openAtOnce = true;
+    WaveOutToneOutput output(options);
     ASSERT_FALSE(output.waitUntilOpen(5s)) << "a device opened: the test needs none";
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "first tone" : "the next, tried again");
