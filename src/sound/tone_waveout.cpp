@@ -45,6 +45,12 @@ constexpr std::size_t kBlockCount = 20 + 2;
 // Two tones are two tones: the silence that starts each one.
 constexpr std::int64_t kSeparationFrames = kToneSampleRate / 500; // 2 ms
 
+// A device that has run dry starts again on the next block, and Wine's then
+// stalls for a moment after its first few milliseconds: a tone that starts
+// it again comes after this much silence instead of kSeparationFrames, so
+// that the stall falls in the silence.
+constexpr std::int64_t kRestartFrames = kToneSampleRate / 50; // 20 ms
+
 // Silence after each tone: an audio stack that passes samples on in whole
 // periods (Wine's, some 10 ms) keeps the last part of one back until more
 // comes, and the tone's end would be heard only with the next tone.
@@ -123,6 +129,7 @@ private:
     void fill();
     std::int64_t render(std::span<std::int16_t> out);
     std::int64_t pendingFrames() const;
+    std::int64_t leadIn() const;
     void wake() const { ::SetEvent(m_event); }
 
     HWAVEOUT m_wave = nullptr;
@@ -226,6 +233,12 @@ std::int64_t WaveOutToneOutput::Device::pendingFrames() const
     return frames;
 }
 
+// The silence that starts a tone: more when it starts the device again.
+std::int64_t WaveOutToneOutput::Device::leadIn() const
+{
+    return m_inFlight.empty() && m_pending.empty() ? kRestartFrames : kSeparationFrames;
+}
+
 std::int64_t WaveOutToneOutput::Device::queueTone(std::int32_t frequencyHz, std::int64_t frames)
 {
     std::unique_lock lock(m_mutex);
@@ -236,7 +249,7 @@ std::int64_t WaveOutToneOutput::Device::queueTone(std::int32_t frequencyHz, std:
     if (m_broken) {
         return -1;
     }
-    m_pending.push_back({0, kSeparationFrames, 0, std::nullopt});
+    m_pending.push_back({0, leadIn(), 0, std::nullopt});
     m_pending.push_back({frequencyHz, frames, 0, std::nullopt});
     const std::int64_t end = m_written + pendingFrames();
     m_pending.push_back({0, kPaddingFrames, 0, std::nullopt});
@@ -252,7 +265,7 @@ std::int64_t WaveOutToneOutput::Device::queuePiece(std::int32_t frequencyHz, std
     }
     std::int64_t end = 0;
     if (!m_loop) {
-        m_pending.push_back({0, kSeparationFrames, 0, std::nullopt});
+        m_pending.push_back({0, leadIn(), 0, std::nullopt});
         m_loop.emplace(frequencyHz);
         end = m_written + pendingFrames() + frames;
     } else {
