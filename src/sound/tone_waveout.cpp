@@ -125,8 +125,8 @@ private:
 
     bool openDevice();
     void run();
-    void reap();
-    void fill();
+    void reap(std::unique_lock<std::mutex>& lock);
+    void fill(std::unique_lock<std::mutex>& lock);
     std::int64_t render(std::span<std::int16_t> out);
     std::int64_t pendingFrames() const;
     std::int64_t leadIn() const;
@@ -203,14 +203,14 @@ bool WaveOutToneOutput::Device::openDevice()
     soundLog("waveOut: device open");
     m_wave = wave;
     m_pending.push_back({0, kWarmUpFrames, 0, std::nullopt});
-    fill();
+    fill(lock);
     const Clock::time_point until = Clock::now() + kWarmUpBudget;
     while (m_played < kWarmUpFrames && Clock::now() < until && !m_broken) {
         lock.unlock();
         ::WaitForSingleObject(m_event, 5);
         lock.lock();
-        reap();
-        fill();
+        reap(lock);
+        fill(lock);
     }
     m_open = true;
     m_changed.notify_all();
@@ -333,71 +333,90 @@ void WaveOutToneOutput::Device::run()
     }
     for (;;) {
         ::WaitForSingleObject(m_event, kWakeIntervalMs);
-        const std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         if (m_stop) {
             break;
         }
-        reap();
+        reap(lock);
         if (!m_broken) {
-            fill();
+            fill(lock);
         }
         m_changed.notify_all();
         if (m_broken) {
             break;
         }
     }
-    // Out of the lock: a device that has stopped answering may hold this
-    // thread here, and nothing else.
+    // Out of the lock, as every call to the device: one that has stopped
+    // answering may hold this thread, and no caller.
     ::waveOutReset(m_wave);
-    const std::lock_guard lock(m_mutex);
-    for (Block* block : m_inFlight) {
+    std::deque<Block*> written;
+    {
+        const std::lock_guard lock(m_mutex);
+        written.swap(m_inFlight);
+    }
+    for (Block* block : written) {
         ::waveOutUnprepareHeader(m_wave, &block->header, sizeof(block->header));
     }
-    m_inFlight.clear();
     ::waveOutClose(m_wave);
+    const std::lock_guard lock(m_mutex);
     m_broken = true;
     m_closed = true;
     m_changed.notify_all();
 }
 
-// The blocks the device is done with, in the order they were written.
-void WaveOutToneOutput::Device::reap()
+// The blocks the device is done with, in the order they were written. The
+// lock is let go while the device is called.
+void WaveOutToneOutput::Device::reap(std::unique_lock<std::mutex>& lock)
 {
+    std::vector<Block*> done;
     while (!m_inFlight.empty() && (m_inFlight.front()->header.dwFlags & WHDR_DONE) != 0) {
         Block* block = m_inFlight.front();
         m_inFlight.pop_front();
         m_played += static_cast<std::int64_t>(block->header.dwBufferLength / sizeof(std::int16_t));
-        ::waveOutUnprepareHeader(m_wave, &block->header, sizeof(block->header));
-        m_free.push_back(block);
+        done.push_back(block);
     }
+    if (done.empty()) {
+        return;
+    }
+    lock.unlock();
+    for (Block* block : done) {
+        ::waveOutUnprepareHeader(m_wave, &block->header, sizeof(block->header));
+    }
+    lock.lock();
+    m_free.insert(m_free.end(), done.begin(), done.end());
 }
 
-void WaveOutToneOutput::Device::fill()
+// Writes blocks until kAheadFrames are queued or there is nothing to play.
+// The block counts as written before the call, which only this thread
+// makes: the lock is let go during it.
+void WaveOutToneOutput::Device::fill(std::unique_lock<std::mutex>& lock)
 {
-    while (!m_free.empty() && m_written - m_played < kAheadFrames) {
+    while (!m_broken && !m_free.empty() && m_written - m_played < kAheadFrames) {
         Block* block = m_free.back();
         const std::int64_t frames = render(block->samples);
         if (frames == 0) {
             return;
         }
-        block->header = WAVEHDR{};
-        block->header.lpData = reinterpret_cast<LPSTR>(block->samples.data());
-        block->header.dwBufferLength = static_cast<DWORD>(frames * 2);
-        if (::waveOutPrepareHeader(m_wave, &block->header, sizeof(block->header)) !=
-            MMSYSERR_NOERROR) {
-            soundLog("waveOut: a block could not be prepared");
-            m_broken = true;
-            return;
-        }
-        if (::waveOutWrite(m_wave, &block->header, sizeof(block->header)) != MMSYSERR_NOERROR) {
-            ::waveOutUnprepareHeader(m_wave, &block->header, sizeof(block->header));
-            soundLog("waveOut: the device refused a block");
-            m_broken = true;
-            return;
-        }
         m_free.pop_back();
         m_inFlight.push_back(block);
         m_written += frames;
+        block->header = WAVEHDR{};
+        block->header.lpData = reinterpret_cast<LPSTR>(block->samples.data());
+        block->header.dwBufferLength = static_cast<DWORD>(frames * 2);
+        lock.unlock();
+        const char* failure = nullptr;
+        if (::waveOutPrepareHeader(m_wave, &block->header, sizeof(block->header)) !=
+            MMSYSERR_NOERROR) {
+            failure = "waveOut: a block could not be prepared";
+        } else if (::waveOutWrite(m_wave, &block->header, sizeof(block->header)) !=
+                   MMSYSERR_NOERROR) {
+            failure = "waveOut: the device refused a block";
+        }
+        lock.lock();
+        if (failure != nullptr) {
+            soundLog(failure);
+            m_broken = true;
+        }
     }
 }
 
