@@ -412,6 +412,23 @@ TEST_F(WaveOutTone, LoopPiecesJoinIntoOneToneThatCarriesOnUntilTheLoopEndsAndThe
                 loop.milliseconds(), tail);
 }
 
+TEST_F(WaveOutTone, ToneAfterTheLoopHasEndedIsAToneOfItsOwn)
+{
+    const std::int64_t first = m_recording.frames();
+    m_output.playLoopPiece(660, 100);
+    m_output.endLoop();
+    m_output.play(440, 100);
+    const std::vector<std::int16_t> recorded = m_recording.waitForSounds(first, 2);
+    ASSERT_FALSE(recorded.empty());
+    const std::vector<Segment> segments = soundingSegments(recorded);
+    ASSERT_EQ(segments.size(), 2u) << "the tone ran on from the loop";
+    const std::vector<std::int16_t> tone = synthesizeTone(440, 100);
+    const ToneMatch match = matchTone(recorded, tone, segments[1].first, segments[0].last + 1);
+    EXPECT_EQ(match.mismatches, 0) << "worst " << match.worstError << " LSB";
+    // The loop's fade ends with a zero, then 2 ms at least before the tone.
+    EXPECT_GE(match.offset - segments[0].last, 96);
+}
+
 TEST_F(WaveOutTone, ServerThatStopsAnsweringCostsABoundedWaitAndTheToneComesBackAfter)
 {
     m_output.play(440, 50);
