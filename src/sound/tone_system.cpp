@@ -3,8 +3,8 @@
 
 #include "tone_system.h"
 
-#if defined(DIAPASON_TONE_BEEP)
-#include "tone_beep.h"
+#if defined(DIAPASON_TONE_WAVEOUT)
+#include "tone_waveout.h"
 #elif defined(DIAPASON_TONE_PULSE)
 #include "tone_pulse.h"
 #else
@@ -15,8 +15,9 @@ namespace diapason {
 
 std::unique_ptr<ToneOutput> makeSystemToneOutput()
 {
-#if defined(DIAPASON_TONE_BEEP)
-    return std::make_unique<BeepToneOutput>();
+#if defined(DIAPASON_TONE_WAVEOUT)
+    // Opened at the first tone; without a device each tone is silence.
+    return std::make_unique<WaveOutToneOutput>();
 #elif defined(DIAPASON_TONE_PULSE)
     // No check for a server first: while none answers, this output keeps each
     // tone's time in silence, and it takes up a server that appears later from
