@@ -238,6 +238,14 @@ void WinMessageBox::showMessage(const Text& text)
 
 void dispatchWindowMessage(HWND window, MSG& message)
 {
+    // Enter and Escape press no button: the dialog keys would press the
+    // push button that has the focus for Enter.
+    const bool key =
+        message.message == WM_KEYDOWN || message.message == WM_KEYUP || message.message == WM_CHAR;
+    if (key && (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE) &&
+        (message.hwnd == window || IsChild(window, message.hwnd))) {
+        return;
+    }
     if (IsWindow(window) && IsDialogMessageW(window, &message)) {
         return;
     }

@@ -32,7 +32,7 @@ MESSAGE_TITLE = "Diapason"
 # A tone blocks the window for up to a second, and Wine takes a while to
 # start a program.
 TIMEOUT = 20.0
-SETTLE_S = 1.0
+SETTLE_S = 0.3
 
 WINE = "/usr/lib/wine/wine64" if os.access("/usr/lib/wine/wine64", os.X_OK) else \
     shutil.which("wine64") or shutil.which("wine")
