@@ -152,6 +152,8 @@ class Probe:
 
 class WindowsProgram:
     def __init__(self, session, path, probe_path, *arguments, title=TITLE):
+        # diapason.com starts the window and returns: its end says nothing.
+        self.stays = not path.lower().endswith(".com")
         self.session = session
         self.desktop = session.desktop
         self.recording = self.desktop.recording
@@ -173,7 +175,7 @@ class WindowsProgram:
             raise
 
     def _found(self):
-        if not self.child.running():
+        if self.stays and not self.child.running():
             raise DesktopError("diapason.exe exited:\n" + self.child.log())
         info = self.ask("window")
         return info if info.get("found") and info.get("title") == self.title else None
