@@ -34,8 +34,16 @@ def main():
         desktop.start(sound=False)
         session = WineSession(desktop, args.wine_dir)
         session.start()
-        result = subprocess.run([WINE] + args.program, env=session.environment(),
-                                stdin=subprocess.DEVNULL, timeout=240)
+        # Into a file, not the caller's pipe: the Wine processes that the
+        # first window starts (the desktop's) would hold the pipe open, and
+        # CTest waits for its end.
+        output = os.path.join(desktop.root, "output.log")
+        with open(output, "wb") as log:
+            result = subprocess.run([WINE] + args.program, env=session.environment(),
+                                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                    timeout=240)
+        with open(output, "rb") as log:
+            sys.stdout.write(log.read().decode("utf-8", "replace"))
         return result.returncode
     finally:
         desktop.stop()
