@@ -5,12 +5,16 @@
 box, joined, and the last one let to end when the toggle is released."""
 
 import tones
-from desktop import SAMPLE_RATE
+from desktop import SAMPLE_RATE, wait_for
 from winscenario import WindowsScenario
+from wine import MESSAGE_TITLE, TIMEOUT
 
 PIECE_MS = 1000
-# Between two pieces the window only goes back to its next tick.
-MAX_GAP_MS = 50
+# Between two pieces the window only goes back to its next tick; the
+# Windows output follows each tone with 20 ms of silence (Wine holds back
+# the end of a period), and Wine's timer is late by tens of milliseconds
+# on a loaded machine: still far under what a listener takes for a pause.
+MAX_GAP_MS = 100
 
 
 class LoopTest(WindowsScenario):
@@ -57,5 +61,28 @@ class LoopTest(WindowsScenario):
         quiet = program.mark()
         self.assertSilent(program.silent_for(quiet, 1.5), "the loop on an empty box")
         self.assertIsNone(program.ask("window")["box"], "a message")
+        program.click("chkboucle")
+        program.wait_panel(chkboucle=False)
+
+    def test_the_message_box_takes_its_keys_while_the_loop_plays(self):
+        program = self.start_program()
+        start = program.mark()
+        program.click("chkboucle")
+        program.wait_onsets(start, 1)
+        # A letter after 440, taken between two pieces: the box opens, and
+        # the loop's ticks go on inside it.
+        program.click("txtFreq")
+        program.key("End")
+        program.type("a")
+        box = wait_for(lambda: program.x_windows(MESSAGE_TITLE), TIMEOUT, "the message box")[0]
+        program.wait_focus(box)
+        program.key("Return")
+        wait_for(lambda: program.ask("window")["box"] is None, TIMEOUT, "the box to close")
+        program.wait_focus(program.window)
+        program.key("BackSpace")
+        program.wait_panel(txtFreq="440")
+        # The loop sounds again from the text that converts.
+        again = program.mark()
+        program.wait_onsets(again, 1)
         program.click("chkboucle")
         program.wait_panel(chkboucle=False)
