@@ -613,7 +613,12 @@ void MainWindow::paintBackground(HDC dc)
     RECT client = {0, 0, 0, 0};
     GetClientRect(m_window, &client);
     // Beyond the picture, when the window is made larger than it.
+    const int saved = SaveDC(dc);
+    if (m_background.bitmap != nullptr) {
+        ExcludeClipRect(dc, 0, 0, m_background.size.cx, m_background.size.cy);
+    }
     FillRect(dc, &client, GetSysColorBrush(COLOR_3DFACE));
+    RestoreDC(dc, saved);
     if (m_background.bitmap == nullptr) {
         return;
     }

@@ -3,6 +3,7 @@
 
 #include "winconsole.h"
 
+#include "tone_silent.h"
 #include "tone_system.h"
 #include "wintext.h"
 
@@ -61,6 +62,12 @@ TerminalStreams consoleStreams()
 
 int answerInTerminal(const CommandLine& command)
 {
+    // Without --play no sound device is opened at all: a conversion in a
+    // console must not wait for one, nor hear from its driver.
+    if (!command.play) {
+        SilentToneOutput silence;
+        return runInTerminal(command, silence, consoleStreams());
+    }
     const auto tone = makeSystemToneOutput();
     return runInTerminal(command, *tone, consoleStreams());
 }

@@ -173,11 +173,13 @@ def main():
             out = result.stdout.decode("utf-8")
             err = result.stderr.decode("utf-8")
             if launcher:
-                # The launcher's shell says so when the machine lacks the
-                # row's locale, which Wine takes by its name all the same:
-                # that line is the shell's, not the program's.
+                # Lines that are the launcher's, not the program's: its shell
+                # says so when the machine lacks the row's locale (which
+                # Wine takes by its name all the same), and with no sound
+                # server Wine's sound driver tries the machine's sound cards
+                # through ALSA, which writes why it found none.
                 err = "".join(line for line in err.splitlines(True)
-                              if not line.startswith("bash: warning: setlocale: "))
+                              if not line.startswith(("bash: warning: setlocale: ", "ALSA lib ")))
             wrong = []
             if hasattr(want_out, "search"):
                 if not want_out.search(out):

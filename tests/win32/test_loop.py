@@ -5,15 +5,23 @@
 box, joined, and the last one let to end when the toggle is released."""
 
 import tones
-from desktop import SAMPLE_RATE
+from desktop import SAMPLE_RATE, wait_for
 from winscenario import WindowsScenario
+from wine import MESSAGE_TITLE, TIMEOUT
 
 PIECE_MS = 1000
+# Between two pieces the window only goes back to its next tick; the
+# Windows output follows each tone with 20 ms of silence (Wine holds back
+# the end of a period), and Wine's timer is late by tens of milliseconds
+# on a loaded machine: still far under what a listener takes for a pause.
+MAX_GAP_MS = 100
 
 
 class LoopTest(WindowsScenario):
     def test_pieces_follow_the_box_and_stop_after_the_current_one(self):
         program = self.start_program()
+        # While a piece sounds the window answers nothing, the probe's
+        # questions included: this scenario times itself by what it hears.
         start = program.mark()
         program.click("chkboucle")
 
@@ -24,24 +32,23 @@ class LoopTest(WindowsScenario):
         program.key("End")
         program.type("0")
 
-        # Released in the middle of a later piece.
-        later = program.wait_onsets(start, 2)
-        program.recording.wait_until(later + SAMPLE_RATE * 3 // 2)
+        # Released in the middle of the third piece.
+        third = program.wait_onsets(start, 4)
+        program.recording.wait_until(third + SAMPLE_RATE // 2)
         off = program.recording.position()
         program.click("chkboucle")
-        program.wait_panel(chkboucle=False, txtFreq="4400")
+        program.wait_panel(chkboucle=False)
         program.silent_for(off, 2.0)
 
         heard = tones.find_tones(program.recording.samples(start, off + 2 * SAMPLE_RATE),
                                  SAMPLE_RATE)
-        self.assertGreaterEqual(len(heard), 2, tones.describe(heard))
-        # The first piece at 440, then the pieces and the digit's tone at
-        # 4400, which the loop joins: one run from the first piece's end
-        # on, ending a whole number of pieces and the digit's tone later.
-        self.assertAlmostEqual(heard[0].frequency, 440, delta=1.0, msg=tones.describe(heard))
-        for tone in heard[1:]:
-            self.assertAlmostEqual(tone.frequency, 4400, delta=1.0, msg=tones.describe(heard))
-        self.assertLess(heard[-1].start, off - start, "a piece began after the release")
+        # The digit's own conversion sounds between the first two pieces.
+        self.assertTones(heard, [(440, PIECE_MS), (4400, 200), (4400, PIECE_MS),
+                                 (4400, PIECE_MS)])
+        gap = heard[3].start_ms - heard[2].end_ms
+        self.assertLess(gap, MAX_GAP_MS, tones.describe(heard))
+        self.assertLess(heard[3].start, off - start, "a piece began after the release")
+        self.assertEqual(program.panel()["txtFreq"], "4400")
 
     def test_an_empty_box_silences_the_loop_until_a_number_is_typed(self):
         program = self.start_program()
@@ -54,5 +61,28 @@ class LoopTest(WindowsScenario):
         quiet = program.mark()
         self.assertSilent(program.silent_for(quiet, 1.5), "the loop on an empty box")
         self.assertIsNone(program.ask("window")["box"], "a message")
+        program.click("chkboucle")
+        program.wait_panel(chkboucle=False)
+
+    def test_the_message_box_takes_its_keys_while_the_loop_plays(self):
+        program = self.start_program()
+        start = program.mark()
+        program.click("chkboucle")
+        program.wait_onsets(start, 1)
+        # A letter after 440, taken between two pieces: the box opens, and
+        # the loop's ticks go on inside it.
+        program.click("txtFreq")
+        program.key("End")
+        program.type("a")
+        box = wait_for(lambda: program.x_windows(MESSAGE_TITLE), TIMEOUT, "the message box")[0]
+        program.wait_focus(box)
+        program.key("Return")
+        wait_for(lambda: program.ask("window")["box"] is None, TIMEOUT, "the box to close")
+        program.wait_focus(program.window)
+        program.key("BackSpace")
+        program.wait_panel(txtFreq="440")
+        # The loop sounds again from the text that converts.
+        again = program.mark()
+        program.wait_onsets(again, 1)
         program.click("chkboucle")
         program.wait_panel(chkboucle=False)

@@ -70,6 +70,14 @@ class WindowTest(WindowsScenario):
         program = self.start_program("--a4", "442", title="Calcul de fréquence (la = 442 Hz)")
         self.assertEqual(program.ask("window")["title"], "Calcul de fréquence (la = 442 Hz)")
 
+    def test_the_console_program_opens_the_window_and_returns(self):
+        # As cmd.exe runs "diapason --a4 415": the window opens with the
+        # options given, and the prompt comes back at once.
+        program = self.start_program("--a4", "415", console=True,
+                                     title="Calcul de fréquence (la = 415 Hz)")
+        self.assertEqual(program.child.process.wait(TIMEOUT), 0)
+        self.assertTrue(program.ask("window")["found"], "the window outlives the console program")
+
     def test_tab_order_and_the_keys_that_press_nothing(self):
         program = self.start_program()
         for expected in TAB_ORDER:

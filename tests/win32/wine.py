@@ -32,7 +32,7 @@ MESSAGE_TITLE = "Diapason"
 # A tone blocks the window for up to a second, and Wine takes a while to
 # start a program.
 TIMEOUT = 20.0
-SETTLE_S = 1.0
+SETTLE_S = 0.3
 
 WINE = "/usr/lib/wine/wine64" if os.access("/usr/lib/wine/wine64", os.X_OK) else \
     shutil.which("wine64") or shutil.which("wine")
@@ -152,6 +152,8 @@ class Probe:
 
 class WindowsProgram:
     def __init__(self, session, path, probe_path, *arguments, title=TITLE):
+        # diapason.com starts the window and returns: its end says nothing.
+        self.stays = not path.lower().endswith(".com")
         self.session = session
         self.desktop = session.desktop
         self.recording = self.desktop.recording
@@ -173,7 +175,7 @@ class WindowsProgram:
             raise
 
     def _found(self):
-        if not self.child.running():
+        if self.stays and not self.child.running():
             raise DesktopError("diapason.exe exited:\n" + self.child.log())
         info = self.ask("window")
         return info if info.get("found") and info.get("title") == self.title else None

@@ -3,7 +3,8 @@
 
 """Runs the Windows scenarios against diapason.exe under Wine.
 
-    /usr/bin/python3 winrun.py --wine-dir DIR --program diapason.exe --probe probe.exe
+    /usr/bin/python3 winrun.py --wine-dir DIR --program diapason.exe --console diapason.com
+        --probe probe.exe
         [--artifacts DIR] MODULE...
 
 One desktop (Xvfb, openbox, PulseAudio with its recording) and one Wine
@@ -35,11 +36,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine-dir", required=True)
     parser.add_argument("--program", required=True)
+    parser.add_argument("--console", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--artifacts")
     parser.add_argument("modules", nargs="+")
     args = parser.parse_args()
-    for path in (args.program, args.probe):
+    for path in (args.program, args.console, args.probe):
         if not os.path.isfile(path):
             sys.stderr.write("no program to test at %s\n" % path)
             return 2
@@ -59,6 +61,7 @@ def main():
         session.start()
         winscenario.session = session
         winscenario.program_path = os.path.abspath(args.program)
+        winscenario.console_path = os.path.abspath(args.console)
         winscenario.probe_path = os.path.abspath(args.probe)
         winscenario.artifacts = args.artifacts
         result = unittest.TextTestRunner(resultclass=Result, verbosity=2).run(suite)

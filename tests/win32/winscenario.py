@@ -15,6 +15,7 @@ from wine import WindowsProgram
 # Set by winrun.py before any test runs.
 session = None
 program_path = None
+console_path = None
 probe_path = None
 artifacts = None
 
@@ -24,10 +25,13 @@ class WindowsScenario(unittest.TestCase):
     assertTones = scenario.Scenario.assertTones
     assertSilent = scenario.Scenario.assertSilent
 
-    def start_program(self, *arguments, **keywords):
+    def start_program(self, *arguments, console=False, **keywords):
+        """diapason.exe, or with console=True diapason.com, as cmd.exe finds
+        it for "diapason"."""
         if session is None:
             raise RuntimeError("the scenarios run through winrun.py, which starts the desktop")
-        program = WindowsProgram(session, program_path, probe_path, *arguments, **keywords)
+        program = WindowsProgram(session, console_path if console else program_path, probe_path,
+                                 *arguments, **keywords)
         self.addCleanup(program.close)
         self.program = program
         return program
