@@ -7,6 +7,7 @@
 #include "commandline.h"
 #include "mainform.h"
 #include "programicon.h"
+#include "qtapplication.h"
 #include "qtservices.h"
 #include "qttranslations.h"
 #include "soundlogging.h"
@@ -27,8 +28,10 @@ int main(int argc, char* argv[])
         return diapason::runInTerminal(command, *tone);
     }
 
-    QApplication app(argc, argv);
-    diapason::installQtTranslations(app);
+    // No display: one line instead of the toolkit's abort.
+    const auto app =
+        diapason::openApplication(argc, argv, [] { return diapason::reportNoDisplay(); });
+    diapason::installQtTranslations(*app);
     // The message box's title. No display name: Qt would append it to the
     // window's title.
     QApplication::setApplicationName(QStringLiteral("Diapason"));

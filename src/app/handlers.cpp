@@ -69,13 +69,7 @@ std::optional<std::int16_t> StringPresetAt(std::int16_t index, const ReferencePi
     if (index < 0 || static_cast<std::size_t>(index) >= StringPresets.size()) {
         return std::nullopt;
     }
-    const std::int16_t standard = StringPresets[static_cast<std::size_t>(index)];
-    if (reference.isStandard()) {
-        return standard;
-    }
-    // At most 659 * 480 / 440: well inside 16 bits.
-    return static_cast<std::int16_t>(
-        std::nearbyint(standard * reference.a4() / ReferencePitch::kStandardA4));
+    return NoteFrequency(Text(StringPresets[static_cast<std::size_t>(index)]), false, reference);
 }
 
 void Handlers::SelectStringPreset(std::int16_t index)

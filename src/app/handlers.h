@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace diapason {
 
@@ -31,13 +32,15 @@ public:
     virtual void stop() = 0;
 };
 
-// Hertz written by each preset button, by button index, at A4 = 440 Hz.
-inline constexpr std::array<std::int16_t, 6> StringPresets = {165, 220, 294, 392, 494, 659};
+// The note of each preset button's string, by button index. What a preset
+// writes is that note's frequency as the note conversion gives it, so that
+// at any reference the button and the note box agree: at 440 Hz 165, 220,
+// 294, 392, 494 and 659.
+inline constexpr std::array<std::u32string_view, 6> StringPresets = {U"E3", U"A3", U"D4",
+                                                                     U"G4", U"B4", U"E5"};
 
-// A preset's hertz at the reference: the table's value as it stands at
-// 440 Hz, otherwise that value scaled to the reference and rounded to whole
-// hertz, halves to even (E, 165 at 440, is 166 at 442). Nothing for an index
-// outside the table.
+// A preset's hertz at the reference (E3 is 155 at 415, 166 at 442). Nothing
+// for an index outside the table.
 std::optional<std::int16_t> StringPresetAt(std::int16_t index, const ReferencePitch& reference);
 
 inline constexpr std::int32_t kLoopPieceMs = 1000;

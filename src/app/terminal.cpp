@@ -148,11 +148,18 @@ Text FrenchHertz(double hz)
 
 Text WindowTitle(const ReferencePitch& reference)
 {
-    Text title = U"Calcul de fréquence";
-    if (!reference.isStandard()) {
-        title += U" (la = " + FrenchHertz(reference.a4()) + U" Hz)";
+    const Text title = U"Calcul de fréquence";
+    if (reference.isStandard()) {
+        return title;
     }
-    return title;
+    return U"la = " + FrenchHertz(reference.a4()) + U" Hz — " + title;
+}
+
+Text StartFrequency(const ReferencePitch& reference)
+{
+    // A4 converts at every reference the command line takes; the design's
+    // value stands for any other.
+    return decimalText(NoteFrequency(U"A4", false, reference).value_or(440));
 }
 
 } // namespace diapason

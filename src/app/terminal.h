@@ -42,8 +42,14 @@ TerminalAnswer FrequencyToNoteInTerminal(const Text& freq, const ReferencePitch&
 // decimal comma and one or two decimals ("442", "442,5", "415,25").
 Text FrenchHertz(double hz);
 
-// The window's title: "Calcul de fréquence", followed at any reference but
-// 440 Hz by the reference: "Calcul de fréquence (la = 442 Hz)".
+// The window's title: "Calcul de fréquence", and at any reference but 440 Hz
+// the reference before it, "la = 442 Hz — Calcul de fréquence": a title bar
+// too short for it all keeps the part that tells two windows apart.
 Text WindowTitle(const ReferencePitch& reference);
+
+// What the frequency box holds as the window opens: the frequency of the
+// note box's "A4" at the reference, as the note conversion gives it ("440"
+// at 440 Hz, "443" at 442.5).
+Text StartFrequency(const ReferencePitch& reference);
 
 } // namespace diapason

@@ -248,9 +248,16 @@ std::optional<double> parseReference(std::string_view text, std::string_view use
     return hz;
 }
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments,
+CommandLine parseCommandLine(const std::vector<std::string>& givenArguments,
                              std::string_view userDecimalSeparator)
 {
+    // Well-formed UTF-8 from here on, whatever the terminal sent: every text
+    // below may be quoted back to it.
+    std::vector<std::string> arguments;
+    arguments.reserve(givenArguments.size());
+    for (const std::string& argument : givenArguments) {
+        arguments.push_back(toUtf8(fromUtf8(argument)));
+    }
     // An option's last value is the one that counts.
     struct Given
     {
@@ -337,13 +344,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
         return command;
     }
     if (!positional.empty()) {
-        return usageError("argument en trop : « " + toUtf8(fromUtf8(positional.front())) + " »");
+        return usageError("argument en trop : « " + positional.front() + " »");
     }
     if (has(OptionId::A4)) {
         const auto hz = parseReference(valueOf(OptionId::A4), userDecimalSeparator);
         if (!hz) {
-            return usageError("valeur de --a4 refusée : « " +
-                              toUtf8(fromUtf8(valueOf(OptionId::A4))) +
+            return usageError("valeur de --a4 refusée : « " + valueOf(OptionId::A4) +
                               " » (de 400 à 480 Hz, deux décimales au plus)");
         }
         command.reference = ReferencePitch(*hz);

@@ -17,6 +17,7 @@
 #include "notes.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,7 +55,9 @@ inline constexpr int kExitNoDisplay = 4;  // the window has nowhere to open
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              std::string_view userDecimalSeparator);
 
-// The program's arguments as they came, for parseCommandLine.
+// The program's arguments as they came, for parseCommandLine: UTF-8 on
+// Linux. (Windows hands main() its arguments in the ANSI code page: a Windows
+// front end converts CommandLineToArgvW's instead.)
 std::vector<std::string> argumentList(int argc, char* argv[]);
 
 // --a4's value in hertz: digits, at most one decimal separator (the C

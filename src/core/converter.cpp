@@ -52,7 +52,31 @@ std::int16_t roundToInt16(double value)
     return static_cast<std::int16_t>(rounded);
 }
 
+// The note's frequency in whole hertz: semitone counts C as 1, the flat
+// already taken off.
+std::int16_t noteHertz(int semitone, int octave, const ReferencePitch& reference)
+{
+    return roundToInt16(reference.c0() * std::pow(2.0, octave + (semitone - 1) / 12.0));
+}
+
 } // namespace
+
+std::optional<std::int16_t> NoteFrequency(const Text& note, bool flat,
+                                          const ReferencePitch& reference)
+{
+    if (note.size() != 2 || !isDigit(note[1])) {
+        return std::nullopt;
+    }
+    const auto semitone = LetterSemitone(note[0]);
+    if (!semitone) {
+        return std::nullopt;
+    }
+    try {
+        return noteHertz(*semitone - (flat ? 1 : 0), static_cast<int>(note[1] - U'0'), reference);
+    } catch (const std::overflow_error&) {
+        return std::nullopt; // past 16 bits at a reference far out of the usual range
+    }
+}
 
 Converter::Converter(Panel& panel, ToneOutput& tone, const NumberConversion& numbers,
                      MessageDialog& messages, ReferencePitch reference)
@@ -94,8 +118,7 @@ void Converter::noteToFrequencySteps()
         semitone -= 1;
     }
 
-    const double f = m_reference.c0() * std::pow(2.0, octave + (semitone - 1) / 12.0);
-    m_panel.setFreqText(decimalText(roundToInt16(f)));
+    m_panel.setFreqText(decimalText(noteHertz(semitone, octave, m_reference)));
 
     PlayCurrentTone();
 }

@@ -17,6 +17,12 @@ class MessageDialog;
 
 inline constexpr std::int32_t kConversionToneMs = 200;
 
+// What the note conversion writes for a note of two characters, its letter
+// (A to G) and its octave digit, lowered a semitone with flat: "A4" gives 440
+// at the standard reference. Nothing for any other text.
+std::optional<std::int16_t> NoteFrequency(const Text& note, bool flat,
+                                          const ReferencePitch& reference);
+
 // The two conversions and the tone request, working on the panel values and
 // on the guard autoConvert.
 //

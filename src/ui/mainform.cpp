@@ -13,6 +13,7 @@
 #include "terminal.h"
 #include "widgetpanel.h"
 #include "windowdesign.h"
+#include "windowrole.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -210,6 +211,7 @@ struct MainForm::Logic
 
 MainForm::MainForm(ToneOutput& tone, ReferencePitch reference, QWidget* parent) : QWidget(parent)
 {
+    installWindowRole();
     registerPictures();
     m_background.load(picturePath(design::kBackgroundPicture));
     setWindowTitle(toQString(WindowTitle(reference)));
@@ -224,6 +226,9 @@ MainForm::MainForm(ToneOutput& tone, ReferencePitch reference, QWidget* parent) 
     // The design texts go in before anything is connected, and the guard is
     // off until Load in any case: building the window converts nothing.
     buildControls();
+    // At another A4 the box starts on that A4, as the note box's "A4" would
+    // convert there; nothing sounds, nothing being connected yet.
+    m_txtFreq->setText(toQString(StartFrequency(reference)));
     m_logic = std::make_unique<Logic>(*this, tone, reference);
     connectHandlers();
 

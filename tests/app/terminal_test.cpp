@@ -8,64 +8,93 @@
 #include "fakes.h"
 #include "terminal.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 namespace diapason::testing {
 namespace {
 
+// The six strings' notes, and what a preset writes at each reference: the
+// note's frequency as the note conversion gives it, the same as `--note`.
+// Worked out from A4 and twelve equal semitones (E3 is 17 below A4, A3 12,
+// D4 7, G4 2; B4 is 2 above, E5 7), rounded to whole hertz.
+constexpr std::array<const char*, 6> kStringNotes = {"E3", "A3", "D4", "G4", "B4", "E5"};
+
 struct PresetRow
 {
     const char* tag;
     double a4;
-    std::int16_t index;
-    const char* freq;
-    const char* note;
+    std::array<const char*, 6> hz;
 };
 
 class PresetAtReference : public ::testing::TestWithParam<PresetRow>
 {
 };
 
-TEST_P(PresetAtReference, WritesItsValueScaledToWholeHertz)
+TEST_P(PresetAtReference, WritesItsNotesFrequencyAsTheNoteConversionGivesIt)
 {
     const auto& row = GetParam();
-    Rig rig(true, ReferencePitch(row.a4));
-    rig.handlers.optNote_Click(row.index);
-    EXPECT_EQ(utf8(rig.panel.freqText()), row.freq);
-    EXPECT_EQ(utf8(rig.panel.noteText()), row.note);
-    EXPECT_EQ(rig.panel.flatState(), 0);
+    const ReferencePitch reference(row.a4);
+    const CLocaleNumbers numbers;
+    RecordingTone silent;
+    for (std::int16_t index = 0; index < 6; ++index) {
+        const char* note = kStringNotes[static_cast<std::size_t>(index)];
+        SCOPED_TRACE(note);
+        Rig rig(true, reference);
+        rig.handlers.optNote_Click(index);
+        EXPECT_EQ(utf8(rig.panel.freqText()), row.hz[static_cast<std::size_t>(index)]);
+        EXPECT_EQ(utf8(rig.panel.noteText()), note);
+        EXPECT_EQ(rig.panel.flatState(), 0);
+        // What `diapason --a4 A --note NOTE` answers.
+        const Text asked(note, note + 2);
+        EXPECT_EQ(
+            utf8(NoteToFrequencyInTerminal(asked, false, reference, false, silent, numbers).text),
+            row.hz[static_cast<std::size_t>(index)]);
+    }
 }
 
-// 165 x 442 / 440 = 165.75; 220 x 415 / 440 = 207.5 and 220 x 435 / 440 =
-// 217.5, halves to even; 659 x 442 / 440 = 661.995.
-INSTANTIATE_TEST_SUITE_P(Table, PresetAtReference,
-                         ::testing::Values(PresetRow{"a442_E", 442, 0, "166", "E3"},
-                                           PresetRow{"a442_A", 442, 1, "221", "A3"},
-                                           PresetRow{"a442_high_E", 442, 5, "662", "E5"},
-                                           PresetRow{"a415_A_half", 415, 1, "208", "A3"},
-                                           PresetRow{"a415_E", 415, 0, "156", "E3"},
-                                           PresetRow{"a435_A_half", 435, 1, "218", "A3"},
-                                           PresetRow{"a435_D", 435, 2, "291", "D4"},
-                                           PresetRow{"a440_B", 440, 4, "494", "B4"}),
-                         RowTag{});
+// 415: E3 is 155.45, not the 440 value scaled (165 x 415 / 440 = 155.6);
+// A3 207.5 and, at 435, 217.5 and at 443 221.5 stand a hair above the half
+// (C0 = 16.3516 is a little above 440's own): 208, 218, 222. 443: E5 663.75.
+INSTANTIATE_TEST_SUITE_P(
+    Table, PresetAtReference,
+    ::testing::Values(PresetRow{"a415", 415, {"155", "208", "277", "370", "466", "622"}},
+                      PresetRow{"a432", 432, {"162", "216", "288", "385", "485", "647"}},
+                      PresetRow{"a435", 435, {"163", "218", "290", "388", "488", "652"}},
+                      PresetRow{"a440", 440, {"165", "220", "294", "392", "494", "659"}},
+                      PresetRow{"a442", 442, {"166", "221", "295", "394", "496", "662"}},
+                      PresetRow{"a443", 443, {"166", "222", "296", "395", "497", "664"}},
+                      PresetRow{"a466", 466, {"175", "233", "311", "415", "523", "698"}}),
+    RowTag{});
 
 TEST(PresetAtReference, OutOfRangeWritesNothing)
 {
     Rig rig(true, ReferencePitch(442.0));
     rig.handlers.SelectStringPreset(6);
+    rig.handlers.SelectStringPreset(-1);
     EXPECT_EQ(utf8(rig.panel.freqText()), "440");
 }
 
-TEST(WindowTitle, SaysTheReferenceWhenItIsNot440)
+TEST(WindowTitle, PutsTheReferenceFirstWhenItIsNot440)
 {
     EXPECT_EQ(utf8(WindowTitle(ReferencePitch())), "Calcul de fréquence");
     EXPECT_EQ(utf8(WindowTitle(ReferencePitch(440.0))), "Calcul de fréquence");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(442.0))), "Calcul de fréquence (la = 442 Hz)");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(415.0))), "Calcul de fréquence (la = 415 Hz)");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(442.5))), "Calcul de fréquence (la = 442,5 Hz)");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(415.25))), "Calcul de fréquence (la = 415,25 Hz)");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(400.05))), "Calcul de fréquence (la = 400,05 Hz)");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(440.1))), "Calcul de fréquence (la = 440,1 Hz)");
+    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(442.0))), "la = 442 Hz — Calcul de fréquence");
+    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(415.0))), "la = 415 Hz — Calcul de fréquence");
+    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(442.5))), "la = 442,5 Hz — Calcul de fréquence");
+    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(415.25))), "la = 415,25 Hz — Calcul de fréquence");
+    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(400.05))), "la = 400,05 Hz — Calcul de fréquence");
+    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(440.1))), "la = 440,1 Hz — Calcul de fréquence");
+}
+
+TEST(StartFrequency, IsA4AsTheNoteConversionGivesIt)
+{
+    EXPECT_EQ(utf8(StartFrequency(ReferencePitch())), "440");
+    EXPECT_EQ(utf8(StartFrequency(ReferencePitch(415.0))), "415");
+    // 442.5 x 16.3516 / 16.35159798 is a hair above the half.
+    EXPECT_EQ(utf8(StartFrequency(ReferencePitch(442.5))), "443");
+    EXPECT_EQ(utf8(StartFrequency(ReferencePitch(400.0))), "400");
+    EXPECT_EQ(utf8(StartFrequency(ReferencePitch(480.0))), "480");
 }
 
 TEST(TerminalTone, SoundsTheResultFor200msOnlyWhenAsked)

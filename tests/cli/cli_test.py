@@ -21,10 +21,16 @@ import subprocess
 import sys
 import tempfile
 
-OK, REFUSED, USAGE = 0, 1, 2
+OK, REFUSED, USAGE, WRITE_ERROR, NO_DISPLAY = 0, 1, 2, 3, 4
 HELP = r"voir « diapason --help »$"
+UNWRITTEN = r"^diapason : erreur d'écriture sur la sortie standard$"
+NO_WINDOW = (r"^diapason : aucun affichage \(ni X11 ni Wayland\) pour ouvrir la fenêtre ; "
+             r"--note et --freq répondent sans fenêtre$")
+FRENCH = {"LC_ALL": "fr_FR.UTF-8"}
+FULL_DISK = {"stdout": "/dev/full"}
 
-# tag, arguments, standard output, standard error (re.search), status[, LC_ALL]
+# tag, arguments, standard output, standard error (re.search), status[, how
+# it runs: LC_ALL, variables of the environment, "stdout" a file to write to]
 ROWS = [
     ("help", ["--help"], re.compile(r"^Utilisation : diapason \[options\]\n(.*\n)*  --a4 <hz> "),
      "", OK),
@@ -115,10 +121,10 @@ ROWS = [
     ("a400_lowest", ["--a4", "400", "--note", "A4"], "400\n", "", OK),
     ("a480_highest", ["--a4", "480", "--note", "A4"], "480\n", "", OK),
     ("a442_5_point", ["--a4", "442.5", "--freq", "442"], "A4\n", "", OK),
-    ("a442_5_comma_french_locale", ["--a4", "442,5", "--note", "A4"], "443\n", "", OK,
-     "fr_FR.UTF-8"),
-    ("a442_5_point_french_locale", ["--a4", "442.5", "--note", "A4"], "443\n", "", OK,
-     "fr_FR.UTF-8"),
+    ("a442_5_comma_french_locale", ["--a4", "442,5", "--note", "A4"], "443\n", "", OK, FRENCH),
+    ("a442_5_point_french_locale", ["--a4", "442.5", "--note", "A4"], "443\n", "", OK, FRENCH),
+    ("a415_5_point_english_locale", ["--a4", "415.5", "--note", "A4"], "416\n", "", OK,
+     {"LC_ALL": "en_US.UTF-8"}),
     ("a4_with_play", ["--a4", "442", "--note", "A4", "--play"], "442\n", "", OK),
     ("freq_with_play", ["--freq", "466", "--play"], "Bb4\n", "", OK),
 
@@ -132,6 +138,38 @@ ROWS = [
     ("a4_empty", ["--a4", ""], "", r"«  ».*" + HELP, USAGE),
     ("a4_infinite", ["--a4", "inf"], "", r"« inf ».*" + HELP, USAGE),
     ("a4_missing", ["--a4"], "", r"^diapason : valeur manquante après --a4 ; " + HELP, USAGE),
+    # Digits, one separator and one or two decimals, nothing else: what a
+    # number reader would take besides is refused.
+    ("a4_exponent", ["--a4", "4.4e2", "--note", "A4"], "", r"« 4\.4e2 ».*" + HELP, USAGE),
+    ("a4_fraction_exponent", ["--a4", ".442e3", "--note", "A4"], "", r"« \.442e3 ».*" + HELP,
+     USAGE),
+    ("a4_plus_sign", ["--a4", "+442", "--note", "A4"], "", r"« \+442 ».*" + HELP, USAGE),
+    ("a4_leading_blank", ["--a4", " 442", "--note", "A4"], "", r"«  442 ».*" + HELP, USAGE),
+    ("a4_trailing_blank", ["--a4", "442 ", "--note", "A4"], "", r"« 442  ».*" + HELP, USAGE),
+    ("a4_separator_without_decimals", ["--a4", "442.", "--note", "A4"], "", r"« 442\. ».*" + HELP,
+     USAGE),
+    ("a4_two_separators", ["--a4", "442,5.5", "--note", "A4"], "", r"« 442,5\.5 ».*" + HELP,
+     USAGE, FRENCH),
+    ("a4_nan", ["--a4", "nan"], "", r"« nan ».*" + HELP, USAGE),
+    ("a4_toolkit_value_missing", ["-style"], "", r"valeur manquante après --style ; " + HELP,
+     USAGE),
+
+    # Standard output that cannot be written: said on standard error.
+    ("note_to_a_full_disk", ["--note", "A4"], "", UNWRITTEN, WRITE_ERROR, FULL_DISK),
+    ("freq_to_a_full_disk", ["--freq", "440"], "", UNWRITTEN, WRITE_ERROR, FULL_DISK),
+    ("help_to_a_full_disk", ["--help"], "", UNWRITTEN, WRITE_ERROR, FULL_DISK),
+    ("version_to_a_full_disk", ["--version"], "", UNWRITTEN, WRITE_ERROR, FULL_DISK),
+    # A refusal writes nothing there.
+    ("refusal_to_a_full_disk", ["--freq", "44a"], "", r"^diapason : Nombre erroné$", REFUSED,
+     FULL_DISK),
+
+    # The window with no display to open on: one line, no abort.
+    ("window_without_display", [], "", NO_WINDOW, NO_DISPLAY),
+    ("window_at_415_without_display", ["--a4", "415"], "", NO_WINDOW, NO_DISPLAY),
+    ("window_on_an_unreachable_x_server", [], "", NO_WINDOW, NO_DISPLAY, {"DISPLAY": ":199"}),
+    ("window_on_an_unreachable_wayland", [], "", NO_WINDOW, NO_DISPLAY,
+     {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "no-compositor"}),
+    ("window_after_double_dash", ["--"], "", NO_WINDOW, NO_DISPLAY),
 
     # Unknown options and arguments that do not go together.
     ("unknown_long", ["--bogus"], "", r"^diapason : option inconnue : --bogus ; " + HELP, USAGE),
@@ -166,10 +204,19 @@ def main():
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(runtime, "no-bus")
         for row in ROWS:
             tag, args, want_out, want_err, want_status = row[:5]
-            row_env = dict(env, LC_ALL=row[5] if len(row) > 5 else "C.UTF-8")
+            how = dict(row[5]) if len(row) > 5 else {}
+            stdout_path = how.pop("stdout", None)
+            row_env = dict(env, **{"LC_ALL": "C.UTF-8", **how})
             # A deadline for a program that would wait for a display.
-            result = subprocess.run(program + args, env=row_env, capture_output=True,
-                                    timeout=30, stdin=subprocess.DEVNULL)
+            if stdout_path is None:
+                result = subprocess.run(program + args, env=row_env, capture_output=True,
+                                        timeout=30, stdin=subprocess.DEVNULL)
+            else:
+                with open(stdout_path, "wb") as stdout:
+                    result = subprocess.run(program + args, env=row_env, stdout=stdout,
+                                            stderr=subprocess.PIPE, timeout=30,
+                                            stdin=subprocess.DEVNULL)
+                result.stdout = b""
             out = result.stdout.decode("utf-8")
             err = result.stderr.decode("utf-8")
             if launcher:

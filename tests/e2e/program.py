@@ -143,8 +143,10 @@ def states_of(accessible):
 
 
 class Program:
-    def __init__(self, desktop, path):
+    def __init__(self, desktop, path, arguments=(), title=TITLE):
+        """The program started with `arguments`, its window found by `title`."""
         self.desktop = desktop
+        self.title = title
         self.recording = desktop.recording
         _start_atspi(desktop)
         self.started_at = self.recording.position()
@@ -155,12 +157,12 @@ class Program:
         # WAYLAND_DEBUG=1: every request to the compositor, logged on stderr.
         platform = ({"QT_QPA_PLATFORM": "wayland", "WAYLAND_DEBUG": "1"} if self.wayland
                     else {"QT_QPA_PLATFORM": "xcb"})
-        self.child = desktop.launch("diapason", [path], QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+        self.child = desktop.launch("diapason", [path, *arguments], QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                                     **platform, **sanitizers)
         try:
             self.window = None
             if not self.wayland:
-                self.window = wait_for(self._find_window, TIMEOUT, "the window " + repr(TITLE))
+                self.window = wait_for(self._find_window, TIMEOUT, "the window " + repr(title))
             self.app, self.frame = wait_for(self._find_frame, TIMEOUT,
                                             "the window on the accessibility bus")
             self._accessibles = self._find_controls()
@@ -188,7 +190,7 @@ class Program:
     def _find_window(self):
         if not self.child.running():
             raise DesktopError("diapason exited:\n" + self.child.log())
-        windows = self.windows(TITLE)
+        windows = self.windows(self.title)
         return windows[0] if len(windows) == 1 else None
 
     def _find_frame(self):
@@ -200,7 +202,7 @@ class Program:
             for frame_index in range(app.get_child_count()):
                 frame = app.get_child_at_index(frame_index)
                 # Found once every control is on the bus with it.
-                if (frame is not None and frame.get_name() == TITLE and
+                if (frame is not None and frame.get_name() == self.title and
                         frame.get_child_count() >= len(CONTROLS)):
                     return app, frame
         return None
@@ -297,7 +299,7 @@ class Program:
         found = []
         for index in range(self.app.get_child_count()):
             child = self.app.get_child_at_index(index)
-            if child is not None and child.get_name() != TITLE:
+            if child is not None and child.get_name() != self.title:
                 found.append(child)
         return found
 

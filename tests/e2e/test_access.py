@@ -135,6 +135,13 @@ class WalkTest(Scenario):
                                                    extents.width, extents.height)))
         return told
 
+    def test_the_window_is_a_frame_named_by_its_title(self):
+        # A screen reader tells a window's title from its frame as it takes
+        # the focus (a "filler" it passes over); the controls stay its children.
+        told = self.walk()
+        self.assertEqual(told[0], ("Calcul de fréquence", "frame"))
+        self.assertEqual(len(told), 1 + len(CONTROLS))
+
     def test_a_walk_over_the_window_at_rest_takes_under_a_second(self):
         self.program.mark()
         times = []

@@ -20,6 +20,8 @@ SETTLE_S = 0.3
 # tag, arguments, standard output, tones heard (hertz, ms)
 ROWS = [
     ("freq_466_play", ["--freq", "466", "--play"], "Bb4\n", [(466, 200)]),
+    # Past half the sample rate: no tone, as in the window.
+    ("freq_99999_play_cannot_sound", ["--freq", "99999", "--play"], "G12\n", []),
     ("note_A4_at_442_play", ["--a4", "442", "--note", "A4", "--play"], "442\n", [(442, 200)]),
     ("note_Ab4_play", ["--note", "Ab4", "--play"], "415\n", [(415, 200)]),
     ("note_A4_without_play", ["--note", "A4"], "440\n", []),

@@ -29,10 +29,24 @@ check() { # page sections...
   for option in --help --version --note --flat --freq --play --a4; do
     grep -q -- "$option" <<<"$text" || fail "$page does not tell $option"
   done
+  # Every status the program ends with, under the exit statuses' heading.
+  for status in 0 1 2 3 4; do
+    sed -n "/^$exit_heading\$/,/^[^ ]/p" <<<"$text" | grep -qx " *$status .*" ||
+      fail "$page does not list exit status $status"
+  done
 }
 
+exit_heading="EXIT STATUS"
 check "$dir/diapason.1" NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" EXAMPLES "SEE ALSO"
+exit_heading="CODE DE RETOUR"
 check "$dir/fr/diapason.1" NOM SYNOPSIS DESCRIPTION OPTIONS "CODE DE RETOUR" EXEMPLES "VOIR AUSSI"
+
+# French sets a space before a colon and a semicolon (a roff font change
+# next to one drops it without a word).
+french=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$dir/fr/diapason.1" 2>/dev/null)
+if glued=$(grep -n '[^[:space:]][:;]' <<<"$french"); then
+  fail "$dir/fr/diapason.1 has a colon or semicolon without its space: $glued"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "both manual pages render without warnings"
