@@ -22,6 +22,8 @@ import os
 import measure
 from measure import NS, median, ms, sleep_until
 
+import design  # noqa: E402  (tests/e2e, on the path measure sets)
+
 PROGRAMS = (
     ("off", "Diapason, loop off"),
     ("on", "Diapason, loop on"),
@@ -31,9 +33,10 @@ PROGRAMS = (
 WAKEUP_GOAL = 10.0  # a second, loop off
 CPU_GOAL = 1.5  # times the bare window without timer, loop off
 
-# Client-area places of the loop toggle and of the note box.
-CHKBOUCLE = (148, 56)
-TXTNOTE = (30, 26)
+# Where the clicks on the loop toggle and the note box land: the middle of
+# each one's place in the design.
+CHKBOUCLE = design.centre("chkboucle")
+TXTNOTE = design.centre("txtNote")
 
 
 def add_arguments(parser):

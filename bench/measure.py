@@ -21,6 +21,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import design  # noqa: E402
 import tones  # noqa: E402
 from desktop import SAMPLE_RATE as RATE, SOUND_SERVERS, Desktop, wait_for  # noqa: E402
 
@@ -31,9 +32,10 @@ NS = 1_000_000_000
 POLL = 0.002
 SERVER_NAMES = {"pulseaudio": "PulseAudio", "pipewire": "PipeWire"}
 
-# Client-area places of the window's controls (its design, in pixels).
-CHKBOUCLE = (148, 56)
-TXTFREQ = (128, 25)
+# Where the clicks land in the window's client area: the middle of each
+# control's place in the design.
+CHKBOUCLE = design.centre("chkboucle")
+TXTFREQ = design.centre("txtFreq")
 
 
 def now():

@@ -240,6 +240,14 @@ MainForm::~MainForm() = default;
 
 const Converter& MainForm::converter() const { return m_logic->converter; }
 
+template <typename W>
+W* MainForm::built(const char* name) const
+{
+    W* widget = findChild<W*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    Q_ASSERT(widget != nullptr);
+    return widget;
+}
+
 void MainForm::buildControls()
 {
     m_optNote = new QButtonGroup(this);
@@ -284,14 +292,6 @@ void MainForm::buildControls()
     m_Timer1->setInterval(design::kTimerIntervalMs);
     // Not started: it sleeps until the loop toggle is pushed in, and again
     // from the tick that finds the toggle released.
-}
-
-template <typename W>
-W* MainForm::built(const char* name) const
-{
-    W* widget = findChild<W*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
-    Q_ASSERT(widget != nullptr);
-    return widget;
 }
 
 void MainForm::connectHandlers()

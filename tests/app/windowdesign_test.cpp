@@ -6,9 +6,11 @@
 // place where the design's values are written out to be checked.
 
 #include "windowdesign.h"
+#include "windowdesignjson.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -293,6 +295,77 @@ TEST(WindowDesign, ControlsLieInsideTheWindowWithOnlyTheDesignedOverlaps)
     }
     // The lowest pixel row of labelNote lies under the note box and the left arrow.
     EXPECT_EQ(overlaps, (std::vector<std::string>{"txtNote/labelNote", "labelNote/cmdFreqToNote"}));
+}
+
+struct QuotingRow
+{
+    const char* tag;
+    std::string text;
+    std::string quoted;
+};
+
+const std::vector<QuotingRow> kQuotings = {
+    {"empty", "", R"("")"},
+    {"apostrophe and two blanks", "l'octave ;  B", R"("l'octave ;  B")"},
+    {"UTF-8 as it is", "é à", "\"é à\""},
+    {"quote", "a\"b", R"("a\"b")"},
+    {"backslash", "a\\b", R"("a\\b")"},
+    {"line feed and tab", "a\n\tb", R"("a\u000A\u0009b")"},
+    {"NUL", std::string("a\0b", 3), R"("a\u0000b")"},
+    {"DEL needs no escape", "\x7F", "\"\x7F\""},
+};
+
+TEST(WindowDesignJson, QuotesTextAsAJsonString)
+{
+    for (const auto& row : kQuotings) {
+        SCOPED_TRACE(row.tag);
+        EXPECT_EQ(jsonString(row.text), row.quoted);
+    }
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// What the end-to-end tests and the benchmarks read: the window's own values,
+// then one control a line in Tab order, the colours by name or in hex.
+TEST(WindowDesignJson, WritesTheWindowThenOneControlALine)
+{
+    const std::vector<std::string> lines = linesOf(designJson());
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines[0], "{");
+    EXPECT_EQ(lines[1], R"(  "clientWidth": 242,)");
+    EXPECT_EQ(lines[2], R"(  "clientHeight": 69,)");
+    EXPECT_EQ(lines[3], R"(  "backgroundPicture": "background",)");
+    EXPECT_EQ(lines[4], R"(  "iconPicture": "icon",)");
+    EXPECT_EQ(lines[5], R"(  "timerIntervalMs": 10,)");
+    EXPECT_EQ(lines[6], R"(  "controls": [)");
+    EXPECT_EQ(lines[7],
+              R"(    {"name": "txtNote", "kind": "TextBox", "place": [8, 16, 49, 21], )"
+              R"("text": "A4", "tooltip": "A = la ;  B = si ... G = sol ; 4 ; 5 ; 6... pour )"
+              R"(l'octave", "accessibleName": "Note A0 à G9", "picture": "", "align": "Centre", )"
+              R"("textColour": "system", "groundColour": "#FFFFFF"},)");
+    EXPECT_EQ(lines[12],
+              R"(    {"name": "chkBemol", "kind": "CheckBox", "place": [8, 40, 53, 25], )"
+              R"("text": "bémol", "tooltip": "baisser d'un demi ton", "accessibleName": "bémol", )"
+              R"("picture": "", "align": "Left", "textColour": "#FFFFC0", )"
+              R"("groundColour": "#4A4F9D"},)");
+    EXPECT_EQ(lines[16],
+              R"(    {"name": "chkboucle", "kind": "ToggleButton", "place": [136, 48, 25, 17], )"
+              R"("text": "", "tooltip": "lecture en boucle", "accessibleName": "lecture en )"
+              R"(boucle", "picture": "loop", "align": "Centre", "textColour": "system", )"
+              R"("groundColour": "system"},)");
+    EXPECT_TRUE(lines[11].ends_with(R"("groundColour": "transparent"},)")) << lines[11];
+    EXPECT_TRUE(lines[22].starts_with(R"(    {"name": "optNote5", )")) << lines[22];
+    EXPECT_TRUE(lines[22].ends_with("}")) << "the last has no comma";
+    EXPECT_EQ(lines[23], "  ]");
+    EXPECT_EQ(lines[24], "}");
 }
 
 } // namespace

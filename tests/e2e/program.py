@@ -26,16 +26,17 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 from desktop import SAMPLE_RATE, DesktopError, wait_for  # noqa: E402
+import design  # noqa: E402
 import tones  # noqa: E402
 
 TITLE = "Calcul de fréquence"
 MESSAGE_TITLE = "Diapason"
-# What the window shows as it opens (Program.panel()).
+# What the window shows as it opens (Program.panel()): its design texts.
 OPENING_PANEL = {
-    "txtNote": "A4",
-    "txtFreq": "440",
-    "labelNote": "Note A0 à G9",
-    "labelFreq": "Fréquence",
+    "txtNote": design.BY_NAME["txtNote"].text,
+    "txtFreq": design.BY_NAME["txtFreq"].text,
+    "labelNote": design.BY_NAME["labelNote"].text,
+    "labelFreq": design.BY_NAME["labelFreq"].text,
     "chkBemol": False,
     "chkboucle": False,
     "preset": None,
@@ -59,45 +60,17 @@ SETTLE_S = 0.3
 SANITIZER_VARIABLES = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
 
 
-class Control:
-    """One control as the window's design places it (client-area pixels)."""
-
-    def __init__(self, name, role, place, tooltip=None, caption=None):
-        self.name = name
-        self.role = role
-        self.place = place
-        self.tooltip = tooltip
-        self.caption = caption
-
-    @property
-    def centre(self):
-        left, top, width, height = self.place
-        return left + width // 2, top + height // 2
+# How the accessibility bus tells each kind of control. The toggle and the
+# presets are two-state buttons, told by whichever two-state role the toolkit
+# gives them.
+ROLES = {"TextBox": "text", "PictureButton": "push button", "Label": "label",
+         "CheckBox": "check box"}
 
 
-# In Tab order, with the places, tooltips and captions of the design.
-CONTROLS = [
-    Control("txtNote", "text", (8, 16, 49, 21),
-            "A = la ;  B = si ... G = sol ; 4 ; 5 ; 6... pour l'octave"),
-    Control("cmdNoteToFreq", "push button", (64, 40, 25, 21), "Convertir la note en fréquence"),
-    Control("labelNote", "label", (0, 0, 73, 17), caption="Note A0 à G9"),
-    Control("labelFreq", "label", (80, 0, 89, 13), caption="Fréquence"),
-    Control("Label2", "label", (168, 16, 17, 20), caption="Hz"),
-    Control("chkBemol", "check box", (8, 40, 53, 25), "baisser d'un demi ton", "bémol"),
-    Control("txtFreq", "text", (96, 16, 65, 19), "fréquence en hertz"),
-    Control("cmdFreqToNote", "push button", (64, 16, 25, 21), "convertir la fréquence en note"),
-    Control("cmdBeep", "push button", (96, 48, 25, 17),
-            "écouter la note obtenue (HP système de l'ordinateur)"),
-    Control("chkboucle", None, (136, 48, 25, 17), "lecture en boucle"),
-    Control("optNote0", None, (192, 7, 17, 17), "mi grave (guitare)", "E"),
-    Control("optNote1", None, (192, 27, 17, 17), "la (guitare)", "A"),
-    Control("optNote2", None, (192, 47, 17, 17), "ré (guitare)", "D"),
-    Control("optNote3", None, (216, 7, 17, 17), "sol (guitare)", "G"),
-    Control("optNote4", None, (216, 27, 17, 17), "si (guitare)", "B"),
-    Control("optNote5", None, (216, 47, 17, 17), "mi aigu (guitare)", "E"),
-]
-BY_NAME = {control.name: control for control in CONTROLS}
-PRESETS = ["optNote%d" % index for index in range(6)]
+# The window's controls in Tab order, by name, and the presets by index.
+CONTROLS = design.CONTROLS
+BY_NAME = design.BY_NAME
+PRESETS = design.PRESETS
 
 _atspi_started = False
 
@@ -243,7 +216,7 @@ class Program:
     def text(self, name):
         """What the control shows: a box's text, a label's caption."""
         accessible = self.accessible(name)
-        if BY_NAME[name].role == "text":
+        if BY_NAME[name].kind == "TextBox":
             return Atspi.Text.get_text(accessible, 0, -1)
         return accessible.get_name()
 

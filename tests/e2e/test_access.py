@@ -16,13 +16,10 @@ import unittest
 from gi.repository import Atspi
 
 from desktop import SAMPLE_RATE
-from program import CONTROLS, Program, states_of
+from program import CONTROLS, OPENING_PANEL, Program, states_of
 import scenario
 import tones
 from scenario import Scenario
-
-START = {"txtNote": "A4", "txtFreq": "440", "labelNote": "Note A0 à G9",
-         "labelFreq": "Fréquence", "chkBemol": False, "chkboucle": False, "preset": None}
 
 # One session, each step from where the one before left the window: the
 # control, its first action as a screen reader performs it (None: it has
@@ -89,7 +86,7 @@ def performer(program, name):
 
 class ActivationTest(Scenario):
     def run_session(self, program, activate, way):
-        panel = dict(START)
+        panel = dict(OPENING_PANEL)
         start = program.mark()
         for index, (name, action, changes, heard) in enumerate(STEPS):
             with self.subTest("%d %s by %s" % (index, name, way)):
@@ -220,8 +217,7 @@ class LanguageTest(unittest.TestCase):
                         accessible = program.accessible(control.name)
                         if control.tooltip is not None:
                             self.assertEqual(accessible.get_description(), control.tooltip)
-                        if control.caption is not None:
-                            self.assertEqual(accessible.get_name(), control.caption)
-                    self.assertEqual(program.panel(), START)
+                        self.assertEqual(accessible.get_name(), control.accessible_name)
+                    self.assertEqual(program.panel(), OPENING_PANEL)
                 finally:
                     program.close()

@@ -6,11 +6,13 @@
 import unittest
 
 from desktop import wait_for
-from program import PRESETS, TIMEOUT, TITLE
+from program import CONTROLS, PRESETS, TIMEOUT, TITLE
 from scenario import Scenario
 
-TAB_ORDER = ["txtNote", "cmdNoteToFreq", "chkBemol", "txtFreq", "cmdFreqToNote", "cmdBeep",
-             "chkboucle"]
+# The design's Tab order up to the presets, without the labels, which never
+# take the focus.
+TAB_ORDER = [control.name for control in CONTROLS
+             if control.kind not in ("Label", "PresetButton")]
 
 
 class KeyboardTest(Scenario):

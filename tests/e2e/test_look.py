@@ -7,14 +7,16 @@ import unittest
 
 from gi.repository import Atspi
 
+from design import rgb
 from desktop import DesktopError, wait_for
-from program import BY_NAME, CONTROLS, PRESETS, TIMEOUT
+from program import BY_NAME, CONTROLS, PRESETS, ROLES, TIMEOUT
 from scenario import Scenario
 
 BACKGROUND_LEFT = (0x4C, 0x51, 0xA2)   # columns 0 to 41 of the background
 BACKGROUND_FAR = (0x36, 0x3A, 0x71)    # where the gradient reaches column 255
-LABEL_TEXT = (0xFF, 0xFF, 0xC0)
-FLAT_GROUND = (0x4A, 0x4F, 0x9D)
+LABEL_TEXT = rgb(BY_NAME["labelNote"].text_colour)
+FLAT_GROUND = rgb(BY_NAME["chkBemol"].ground_colour)
+NOTE_GROUND = rgb(BY_NAME["txtNote"].ground_colour)
 # A row that no control covers, from edge to edge.
 FREE_ROW = 67
 
@@ -80,7 +82,7 @@ class LookTest(Scenario):
         shot = self.shot
         # The note box's ground, clear of its border and of the centred text.
         for point in [(12, 20), (52, 20), (12, 33), (52, 33)]:
-            self.assertEqual(shot.pixel(*point), (0xFF, 0xFF, 0xFF), point)
+            self.assertEqual(shot.pixel(*point), NOTE_GROUND, point)
         # The flat box's own ground, to its corners.
         for point in [(9, 41), (59, 41), (9, 63), (59, 63)]:
             self.assertEqual(shot.pixel(*point), FLAT_GROUND, point)
@@ -131,10 +133,9 @@ class LookTest(Scenario):
                 self.assertTrue(name or description, "neither name nor description")
                 if control.tooltip is not None:
                     self.assertEqual(description, control.tooltip)
-                if control.caption is not None:
-                    self.assertEqual(name, control.caption)
-                if control.role is not None:
-                    self.assertEqual(accessible.get_role_name(), control.role)
+                self.assertEqual(name, control.accessible_name)
+                if control.kind in ROLES:
+                    self.assertEqual(accessible.get_role_name(), ROLES[control.kind])
                 place = program.place_of(accessible)
                 if control.name == "chkBemol":
                     # A check box reports the part that takes the click.

@@ -8,6 +8,7 @@
 #include "fakes.h"
 #include "mainform.h"
 #include "modal_boxes.h"
+#include "windowdesign.h"
 
 #include <QAccessible>
 #include <QButtonGroup>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace diapason {
@@ -78,54 +80,74 @@ protected:
     MainForm form{tone};
 };
 
-struct ControlRow
+using design::Control;
+using design::Kind;
+
+QString fromUtf8(std::string_view text)
 {
-    const char* name;
-    const char* kind;
-    QRect place;
-    const char* text;
-    const char* tooltip;
-    std::optional<Qt::Alignment> alignment;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QRect placeOf(const Control& control)
+{
+    return {control.place.left, control.place.top, control.place.width, control.place.height};
+}
+
+QString designText(const char* name) { return fromUtf8(design::findControl(name)->text); }
+
+const char* widgetClassOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::TextBox:
+        return "QLineEdit";
+    case Kind::Label:
+        return "QLabel";
+    case Kind::CheckBox:
+        return "QCheckBox";
+    case Kind::PictureButton:
+    case Kind::ToggleButton:
+    case Kind::PresetButton:
+        return "QPushButton";
+    }
+    return "";
+}
+
+// Buttons have no alignment of their own: the style centres a face's
+// contents and puts a check box's caption beside its box.
+std::optional<Qt::Alignment> alignmentFor(const Control& control)
+{
+    const Qt::Alignment across =
+        control.align == design::Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft;
+    switch (control.kind) {
+    case Kind::TextBox:
+        return across | Qt::AlignVCenter;
+    case Kind::Label:
+        return across | Qt::AlignTop;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Where the palette keeps a control's text and ground colours (the labels'
+// ground is the window's picture).
+struct Roles
+{
+    QPalette::ColorRole text;
+    QPalette::ColorRole ground;
 };
 
-const std::vector<ControlRow> kControls = {
-    {"txtNote",
-     "QLineEdit",
-     {8, 16, 49, 21},
-     "A4",
-     "A = la ;  B = si ... G = sol ; 4 ; 5 ; 6... pour l'octave",
-     Qt::AlignCenter},
-    {"cmdNoteToFreq",
-     "QPushButton",
-     {64, 40, 25, 21},
-     "",
-     "Convertir la note en fréquence",
-     std::nullopt},
-    {"labelNote", "QLabel", {0, 0, 73, 17}, "Note A0 à G9", "", Qt::AlignHCenter | Qt::AlignTop},
-    {"labelFreq", "QLabel", {80, 0, 89, 13}, "Fréquence", "", Qt::AlignHCenter | Qt::AlignTop},
-    {"Label2", "QLabel", {168, 16, 17, 20}, "Hz", "", Qt::AlignLeft | Qt::AlignTop},
-    {"chkBemol", "QCheckBox", {8, 40, 53, 25}, "bémol", "baisser d'un demi ton", std::nullopt},
-    {"txtFreq", "QLineEdit", {96, 16, 65, 19}, "440", "fréquence en hertz", Qt::AlignCenter},
-    {"cmdFreqToNote",
-     "QPushButton",
-     {64, 16, 25, 21},
-     "",
-     "convertir la fréquence en note",
-     std::nullopt},
-    {"cmdBeep",
-     "QPushButton",
-     {96, 48, 25, 17},
-     "",
-     "écouter la note obtenue (HP système de l'ordinateur)",
-     std::nullopt},
-    {"chkboucle", "QPushButton", {136, 48, 25, 17}, "", "lecture en boucle", std::nullopt},
-    {"optNote0", "QPushButton", {192, 7, 17, 17}, "E", "mi grave (guitare)", std::nullopt},
-    {"optNote1", "QPushButton", {192, 27, 17, 17}, "A", "la (guitare)", std::nullopt},
-    {"optNote2", "QPushButton", {192, 47, 17, 17}, "D", "ré (guitare)", std::nullopt},
-    {"optNote3", "QPushButton", {216, 7, 17, 17}, "G", "sol (guitare)", std::nullopt},
-    {"optNote4", "QPushButton", {216, 27, 17, 17}, "B", "si (guitare)", std::nullopt},
-    {"optNote5", "QPushButton", {216, 47, 17, 17}, "E", "mi aigu (guitare)", std::nullopt},
-};
+Roles rolesFor(Kind kind)
+{
+    switch (kind) {
+    case Kind::TextBox:
+        return {QPalette::Text, QPalette::Base};
+    case Kind::Label:
+    case Kind::CheckBox:
+        return {QPalette::WindowText, QPalette::Window};
+    default:
+        return {QPalette::ButtonText, QPalette::Button};
+    }
+}
 
 QString shownText(const QWidget* widget)
 {
@@ -155,18 +177,28 @@ std::optional<Qt::Alignment> alignmentOf(const QWidget* widget)
 TEST_F(MainFormTest, ControlsStandWhereDesignedWithTheirTextsAndTooltips)
 {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Calcul de fréquence"));
-    EXPECT_EQ(form.size(), QSize(242, 69));
+    EXPECT_EQ(form.size(), QSize(design::kClientWidth, design::kClientHeight));
     EXPECT_FALSE(form.windowIcon().isNull());
 
-    for (const auto& row : kControls) {
-        SCOPED_TRACE(row.name);
-        const QWidget* widget = control(row.name);
+    for (const Control& row : design::kControls) {
+        const std::string name(row.name);
+        SCOPED_TRACE(name);
+        const QWidget* widget = control(name.c_str());
         ASSERT_NE(widget, nullptr);
-        EXPECT_TRUE(widget->inherits(row.kind));
-        EXPECT_EQ(widget->geometry(), row.place);
-        EXPECT_EQ(shownText(widget), QString::fromUtf8(row.text));
-        EXPECT_EQ(widget->toolTip(), QString::fromUtf8(row.tooltip));
-        EXPECT_EQ(alignmentOf(widget), row.alignment);
+        EXPECT_TRUE(widget->inherits(widgetClassOf(row.kind)));
+        EXPECT_EQ(widget->geometry(), placeOf(row));
+        EXPECT_EQ(shownText(widget), fromUtf8(row.text));
+        EXPECT_EQ(widget->toolTip(), fromUtf8(row.tooltip));
+        EXPECT_EQ(alignmentOf(widget), alignmentFor(row));
+        const Roles roles = rolesFor(row.kind);
+        if (row.textColour != design::kSystemColour) {
+            EXPECT_EQ(widget->palette().color(roles.text).rgb() & 0xFFFFFFu, row.textColour);
+        }
+        if (row.groundColour == design::kTransparent) {
+            EXPECT_FALSE(widget->autoFillBackground());
+        } else if (row.groundColour != design::kSystemColour) {
+            EXPECT_EQ(widget->palette().color(roles.ground).rgb() & 0xFFFFFFu, row.groundColour);
+        }
         EXPECT_TRUE(widget->isVisible());
         EXPECT_TRUE(widget->isEnabled());
         if (const auto* label = qobject_cast<const QLabel*>(widget)) {
@@ -182,7 +214,7 @@ TEST_F(MainFormTest, ControlsStandWhereDesignedWithTheirTextsAndTooltips)
 
     const auto* timer = form.findChild<QTimer*>(QStringLiteral("Timer1"));
     ASSERT_NE(timer, nullptr);
-    EXPECT_EQ(timer->interval(), 10);
+    EXPECT_EQ(timer->interval(), design::kTimerIntervalMs);
     EXPECT_FALSE(timer->isActive()) << "asleep while the loop is off";
 }
 
@@ -234,10 +266,11 @@ TEST_F(MainFormTest, LabelsLieBeneathTheControlsTheyTouch)
 TEST_F(MainFormTest, StartsAsDesignedInSilenceWithLiveConversionOn)
 {
     EXPECT_EQ(QApplication::focusWidget(), txtNote());
-    EXPECT_EQ(txtNote()->text(), QStringLiteral("A4"));
-    EXPECT_EQ(txtFreq()->text(), QStringLiteral("440"));
-    EXPECT_EQ(labelNote()->text(), QStringLiteral("Note A0 à G9"));
-    EXPECT_EQ(labelFreq()->text(), QStringLiteral("Fréquence"));
+    // Load converts nothing: the design texts stay.
+    EXPECT_EQ(txtNote()->text(), designText("txtNote"));
+    EXPECT_EQ(txtFreq()->text(), designText("txtFreq"));
+    EXPECT_EQ(labelNote()->text(), designText("labelNote"));
+    EXPECT_EQ(labelFreq()->text(), designText("labelFreq"));
     EXPECT_FALSE(chkBemol()->isChecked());
     EXPECT_FALSE(chkboucle()->isChecked());
     for (int i = 0; i < 6; ++i) {
@@ -247,11 +280,21 @@ TEST_F(MainFormTest, StartsAsDesignedInSilenceWithLiveConversionOn)
     EXPECT_TRUE(form.converter().autoConvert());
 }
 
+// The labels never take the focus, and the preset group is one stop, at its
+// first button while none has been pressed.
 TEST_F(MainFormTest, TabVisitsTheControlsInDesignOrderThenComesBack)
 {
-    const std::vector<std::string> expected = {"cmdNoteToFreq", "chkBemol", "txtFreq",
-                                               "cmdFreqToNote", "cmdBeep",  "chkboucle",
-                                               "optNote0",      "txtNote"};
+    std::vector<std::string> expected;
+    bool groupSeen = false;
+    for (const Control& row : design::kControls) {
+        if (row.kind == Kind::Label || (row.kind == Kind::PresetButton && groupSeen)) {
+            continue;
+        }
+        groupSeen = groupSeen || row.kind == Kind::PresetButton;
+        expected.emplace_back(row.name);
+    }
+    expected.push_back(expected.front());
+    expected.erase(expected.begin());
     std::vector<std::string> visited;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -626,31 +669,14 @@ TEST_F(MainFormTest, MarkupTypedIntoTheBoxesIsKeptLiterally)
     EXPECT_TRUE(tone.requests.empty());
 }
 
-struct AccessibleRow
-{
-    const char* name;
-    const char* accessibleName;
-};
-
-const std::vector<AccessibleRow> kAccessible = {
-    {"txtNote", "Note A0 à G9"},
-    {"txtFreq", "Fréquence"},
-    {"cmdNoteToFreq", "Convertir la note en fréquence"},
-    {"cmdFreqToNote", "convertir la fréquence en note"},
-    {"cmdBeep", "écouter la note obtenue (HP système de l'ordinateur)"},
-    {"chkboucle", "lecture en boucle"},
-    {"chkBemol", "bémol"},
-    {"optNote0", "E"},
-    {"labelNote", "Note A0 à G9"},
-};
-
 TEST_F(MainFormTest, ScreenReadersGetANameForEveryControlAndTheToggleStates)
 {
-    for (const auto& row : kAccessible) {
-        SCOPED_TRACE(row.name);
-        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control(row.name));
+    for (const Control& row : design::kControls) {
+        const std::string name(row.name);
+        SCOPED_TRACE(name);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control(name.c_str()));
         ASSERT_NE(a, nullptr);
-        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(row.accessibleName));
+        EXPECT_EQ(a->text(QAccessible::Name), fromUtf8(row.accessibleName));
     }
 
     const auto checked = [](QWidget* w) {
@@ -686,7 +712,8 @@ TEST_F(MainFormTest, PicturesShowAtTheirNaturalSize)
     // Background, left part where the gradient is still flat.
     EXPECT_TRUE(near(shot.pixelColor(2, 68), QColor(0x4C, 0x51, 0xA2), 1));
     // The flat box on its own ground, close to the background beneath.
-    EXPECT_EQ(shot.pixelColor(58, 42), QColor(0x4A, 0x4F, 0x9D));
+    EXPECT_EQ(shot.pixelColor(58, 42).rgb() & 0xFFFFFFu,
+              design::findControl("chkBemol")->groundColour);
     // The arrow picture (47 wide) is centred on a 25-wide button and cut at
     // the face: near the face's left edge its flat ground shows, not a
     // shrunken arrow.
@@ -724,8 +751,9 @@ TEST_F(MainFormTest, EnlargingTheWindowMovesNothingAndLeavesTheBackgroundAtItsSi
 {
     form.resize(400, 150);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.size() == QSize(400, 150); }, kDeadlineMs));
-    for (const auto& row : kControls) {
-        EXPECT_EQ(control(row.name)->geometry(), row.place) << row.name;
+    for (const Control& row : design::kControls) {
+        const std::string name(row.name);
+        EXPECT_EQ(control(name.c_str())->geometry(), placeOf(row)) << name;
     }
     const QImage shot = picture();
     const QColor ownGround = form.palette().color(QPalette::Window);

@@ -12,10 +12,12 @@
 
 #include "fakes.h"
 #include "mainform.h"
+#include "windowdesign.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -133,50 +135,33 @@ protected:
 
 TEST_F(ScaleTest, WindowIsTwiceItsDesignSize)
 {
-    EXPECT_EQ(paintAt(form, 1).size(), QSize(242, 69));
-    EXPECT_EQ(paintAt(form, 2).size(), QSize(484, 138));
+    const QSize designSize(design::kClientWidth, design::kClientHeight);
+    EXPECT_EQ(paintAt(form, 1).size(), designSize);
+    EXPECT_EQ(paintAt(form, 2).size(), designSize * 2);
     // As the window system gets it from the window.
     const QImage grabbed = form.grab().toImage();
-    ASSERT_EQ(grabbed.size(), QSize(484, 138));
+    ASSERT_EQ(grabbed.size(), designSize * 2);
     EXPECT_EQ(differing(grabbed, paintAt(form, 2), grabbed.rect()), 0);
 }
 
-struct Placement
+QRect placeOf(const design::Control& control, int scale)
 {
-    const char* name;
-    QRect atScale1;
-    QRect atScale2;
-};
+    return {control.place.left * scale, control.place.top * scale, control.place.width * scale,
+            control.place.height * scale};
+}
 
-// In device pixels: the design's places, and the same at scale 2.
-const std::vector<Placement> kPlacements = {
-    {"txtNote", {8, 16, 49, 21}, {16, 32, 98, 42}},
-    {"cmdNoteToFreq", {64, 40, 25, 21}, {128, 80, 50, 42}},
-    {"labelNote", {0, 0, 73, 17}, {0, 0, 146, 34}},
-    {"labelFreq", {80, 0, 89, 13}, {160, 0, 178, 26}},
-    {"Label2", {168, 16, 17, 20}, {336, 32, 34, 40}},
-    {"chkBemol", {8, 40, 53, 25}, {16, 80, 106, 50}},
-    {"txtFreq", {96, 16, 65, 19}, {192, 32, 130, 38}},
-    {"cmdFreqToNote", {64, 16, 25, 21}, {128, 32, 50, 42}},
-    {"cmdBeep", {96, 48, 25, 17}, {192, 96, 50, 34}},
-    {"chkboucle", {136, 48, 25, 17}, {272, 96, 50, 34}},
-    {"optNote0", {192, 7, 17, 17}, {384, 14, 34, 34}},
-    {"optNote1", {192, 27, 17, 17}, {384, 54, 34, 34}},
-    {"optNote2", {192, 47, 17, 17}, {384, 94, 34, 34}},
-    {"optNote3", {216, 7, 17, 17}, {432, 14, 34, 34}},
-    {"optNote4", {216, 27, 17, 17}, {432, 54, 34, 34}},
-    {"optNote5", {216, 47, 17, 17}, {432, 94, 34, 34}},
-};
-
+// In device pixels: the design's places at scale 1, and twice as far and as
+// large at scale 2.
 TEST_F(ScaleTest, EveryControlIsDrawnAtTwiceItsPlaceAndSize)
 {
-    for (const Placement& row : kPlacements) {
-        SCOPED_TRACE(row.name);
-        QWidget* widget = control(row.name);
+    for (const design::Control& row : design::kControls) {
+        const std::string name(row.name);
+        SCOPED_TRACE(name);
+        QWidget* widget = control(name);
         ASSERT_NE(widget, nullptr);
-        for (const auto& [scale, place] :
-             {std::pair{1, row.atScale1}, std::pair{2, row.atScale2}}) {
+        for (const int scale : {1, 2}) {
             SCOPED_TRACE("scale " + std::to_string(scale));
+            const QRect place = placeOf(row, scale);
             const QImage window = paintAt(form, scale);
             const QImage own = paintAt(*widget, scale);
             widget->hide();
@@ -191,28 +176,50 @@ TEST_F(ScaleTest, EveryControlIsDrawnAtTwiceItsPlaceAndSize)
     }
 }
 
+// Design pixels inside a button's frame.
+QRect insideFrame(const design::Control& button)
+{
+    constexpr int kFrame = 4;
+    return placeOf(button, 1).adjusted(kFrame, kFrame, -kFrame, -kFrame);
+}
+
+// The strip of bare ground below every control.
+QRect groundBelowTheControls()
+{
+    int bottom = 0;
+    for (const design::Control& row : design::kControls) {
+        bottom = std::max(bottom, row.place.top + row.place.height);
+    }
+    return {0, bottom, design::kClientWidth, design::kClientHeight - bottom};
+}
+
 struct PictureArea
 {
-    const char* picture;
-    QRect area; // design pixels, inside the face of a button or on the bare ground
+    std::string picture;
+    QRect area; // design pixels
 };
 
-// Inside each button's frame, and the strip of ground below every control.
-const std::vector<PictureArea> kPictures = {
-    {"background.svg on the ground", {0, 65, 242, 4}},
-    {"arrow-right.svg on cmdNoteToFreq", {68, 44, 17, 13}},
-    {"arrow-left.svg on cmdFreqToNote", {68, 20, 17, 13}},
-    {"loop.svg on chkboucle", {140, 52, 17, 9}},
-};
+std::vector<PictureArea> pictureAreas()
+{
+    std::vector<PictureArea> areas = {
+        {std::string(design::kBackgroundPicture) + " on the ground", groundBelowTheControls()}};
+    for (const char* name : {"cmdNoteToFreq", "cmdFreqToNote", "chkboucle"}) {
+        const design::Control& button = *design::findControl(name);
+        areas.push_back({std::string(button.picture) + " on " + name, insideFrame(button)});
+    }
+    return areas;
+}
 
 // At 2, and at 3 as a ratio that is not a power of two.
 TEST_F(ScaleTest, PicturesAreDrawnAtTheFinerPixelsNotBlownUp)
 {
     const QImage window1 = paintAt(form, 1);
+    const std::vector<PictureArea> areas = pictureAreas();
+    ASSERT_FALSE(areas.front().area.isEmpty()) << "no ground left below the controls";
     for (const int scale : {2, 3}) {
         const QImage window = paintAt(form, scale);
-        for (const PictureArea& row : kPictures) {
-            SCOPED_TRACE(std::string(row.picture) + " at " + std::to_string(scale));
+        for (const PictureArea& row : areas) {
+            SCOPED_TRACE(row.picture + " at " + std::to_string(scale));
             const QRect area(row.area.topLeft() * scale, row.area.size() * scale);
             const QImage drawn = window.copy(area);
             const QImage blownUp = window1.copy(row.area).scaled(area.size(), Qt::IgnoreAspectRatio,
@@ -233,7 +240,7 @@ TEST_F(ScaleTest, PicturesAreDrawnAtTheFinerPixelsNotBlownUp)
 // scale 2 each of its pixels becomes a sharp 2 x 2 block, no blend between.
 TEST_F(ScaleTest, PixelDrawnLoudspeakerStaysSharpBlocks)
 {
-    const QRect area(100, 52, 17, 9); // inside cmdBeep's frame
+    const QRect area = insideFrame(*design::findControl("cmdBeep"));
     const QImage window1 = paintAt(form, 1);
     const QImage window2 = paintAt(form, 2);
     const QImage blownUp =

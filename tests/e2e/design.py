@@ -1,0 +1,77 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""The window's design: every control's name, kind, place, texts and colours.
+
+The table itself is C++ (src/app/windowdesign.h), which the windows are
+built from; the build writes it as JSON into the build tree
+(window-design.json), and DIAPASON_DESIGN_JSON names that file: CTest sets it
+for the end-to-end tests, bench/run for the benchmarks. Without it nothing
+here can find a control, so its absence is an error, not a fallback.
+"""
+
+import json
+import os
+
+VARIABLE = "DIAPASON_DESIGN_JSON"
+
+
+class Control:
+    """One control as the design places it, in client-area pixels at 96 dpi."""
+
+    def __init__(self, entry):
+        self.name = entry["name"]
+        self.kind = entry["kind"]
+        self.place = tuple(entry["place"])
+        self.text = entry["text"]
+        self.tooltip = entry["tooltip"] or None
+        self.accessible_name = entry["accessibleName"]
+        self.picture = entry["picture"] or None
+        self.align = entry["align"]
+        # "#RRGGBB", "system" or "transparent".
+        self.text_colour = entry["textColour"]
+        self.ground_colour = entry["groundColour"]
+
+    @property
+    def centre(self):
+        left, top, width, height = self.place
+        return left + width // 2, top + height // 2
+
+    def __repr__(self):
+        return "<%s %s at %s>" % (self.kind, self.name, self.place)
+
+
+def _load():
+    path = os.environ.get(VARIABLE)
+    if not path:
+        raise RuntimeError("%s is not set: it names the window-design.json that the build "
+                           "writes into its tree" % VARIABLE)
+    try:
+        with open(path, encoding="utf-8") as source:
+            return json.load(source)
+    except OSError as error:
+        raise RuntimeError("%s: %s (build the target diapason_design_table)" % (
+            VARIABLE, error)) from None
+
+
+_DESIGN = _load()
+
+CLIENT_SIZE = (_DESIGN["clientWidth"], _DESIGN["clientHeight"])
+# In the order of the Tab key.
+CONTROLS = [Control(entry) for entry in _DESIGN["controls"]]
+BY_NAME = {control.name: control for control in CONTROLS}
+# By button index.
+PRESETS = [control.name for control in CONTROLS if control.kind == "PresetButton"]
+
+
+def rgb(colour):
+    """A colour of the design as (red, green, blue); None for the system's
+    colour or for none."""
+    if not colour.startswith("#"):
+        return None
+    return tuple(int(colour[at:at + 2], 16) for at in (1, 3, 5))
+
+
+def centre(name):
+    """Where a click on the control lands: the middle of its place."""
+    return BY_NAME[name].centre
