@@ -224,6 +224,8 @@ bool MainWindow::create(int show)
     // until Load in any case: building the window converts nothing.
     buildControls();
     const auto control = [this](const char* name) { return this->control(name); };
+    // The note box's A4 at the reference, before the panel takes the box.
+    SetWindowTextW(control("txtFreq"), toWide(StartFrequency(m_reference)).c_str());
     m_logic = std::make_unique<Logic>(m_instance, m_window,
                                       PanelControls{control("txtNote"), control("txtFreq"),
                                                     control("chkBemol"), control("chkboucle"),

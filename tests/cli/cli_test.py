@@ -202,7 +202,11 @@ def main():
         env["XDG_RUNTIME_DIR"] = runtime
         env["PULSE_SERVER"] = "unix:" + os.path.join(runtime, "no-sound-server")
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(runtime, "no-bus")
-        for row in ROWS:
+        # A Windows desktop always has a display: the window rows are the
+        # Linux build's (the Windows console program opening the window is
+        # an end-to-end scenario, tests/win32). Said in the last line.
+        rows = [row for row in ROWS if not (launcher and row[4] == NO_DISPLAY)]
+        for row in rows:
             tag, args, want_out, want_err, want_status = row[:5]
             how = dict(row[5]) if len(row) > 5 else {}
             stdout_path = how.pop("stdout", None)
@@ -244,7 +248,9 @@ def main():
                 failures.append("%s (%s): %s" % (tag, " ".join(args), "; ".join(wrong)))
     for failure in failures:
         print("FAIL:", failure)
-    print("%d command lines, %d failed" % (len(ROWS), len(failures)))
+    print("%d command lines, %d failed%s" % (
+        len(rows), len(failures),
+        "; %d window rows are the Linux build's" % (len(ROWS) - len(rows)) if launcher else ""))
     return 1 if failures else 0
 
 

@@ -78,7 +78,7 @@ class UseTest(WindowsScenario):
                 self.assertTones(program.tones_since(start), [(pitch, 200)], preset)
 
     def test_the_presets_follow_the_reference_pitch(self):
-        program = self.start_program("--a4", "442", title="Calcul de fréquence (la = 442 Hz)")
+        program = self.start_program("--a4", "442", title="la = 442 Hz — Calcul de fréquence")
         start = program.mark()
         program.click("optNote0")
         program.wait_panel(txtFreq="166", txtNote="E3", preset="optNote0")

@@ -67,16 +67,19 @@ class WindowTest(WindowsScenario):
         self.check_window(192, [484, 138], 2)
 
     def test_the_reference_pitch_is_in_the_title(self):
-        program = self.start_program("--a4", "442", title="Calcul de fréquence (la = 442 Hz)")
-        self.assertEqual(program.ask("window")["title"], "Calcul de fréquence (la = 442 Hz)")
+        program = self.start_program("--a4", "442", title="la = 442 Hz — Calcul de fréquence")
+        self.assertEqual(program.ask("window")["title"], "la = 442 Hz — Calcul de fréquence")
+        self.assertEqual(program.panel()["txtFreq"], "442")
 
     def test_the_console_program_opens_the_window_and_returns(self):
         # As cmd.exe runs "diapason --a4 415": the window opens with the
         # options given, and the prompt comes back at once.
         program = self.start_program("--a4", "415", console=True,
-                                     title="Calcul de fréquence (la = 415 Hz)")
+                                     title="la = 415 Hz — Calcul de fréquence")
         self.assertEqual(program.child.process.wait(TIMEOUT), 0)
         self.assertTrue(program.ask("window")["found"], "the window outlives the console program")
+        # The window opens on that A4.
+        self.assertEqual(program.panel(), dict(OPENING, txtFreq="415"))
 
     def test_tab_order_and_the_keys_that_press_nothing(self):
         program = self.start_program()
