@@ -7,7 +7,8 @@ box, joined, and the last one let to end when the toggle is released."""
 import tones
 from desktop import SAMPLE_RATE, wait_for
 from winscenario import WindowsScenario
-from wine import MESSAGE_TITLE, TIMEOUT
+from program import send_close_request
+from wine import MESSAGE_TITLE, SETTLE_S, TIMEOUT
 
 PIECE_MS = 1000
 # Between two pieces the window only goes back to its next tick; the
@@ -86,3 +87,16 @@ class LoopTest(WindowsScenario):
         program.wait_onsets(again, 1)
         program.click("chkboucle")
         program.wait_panel(chkboucle=False)
+
+    def test_a_close_during_a_piece_ends_the_program_after_it(self):
+        program = self.start_program()
+        start = program.mark()
+        program.click("chkboucle")
+        program.wait_onsets(start, 1)
+        # The window manager's close, as its close button sends it.
+        send_close_request(program.desktop.display, program.window)
+        self.assertEqual(program.child.process.wait(TIMEOUT), 0)
+        end = program.recording.record_for(SETTLE_S)
+        heard = tones.find_tones(program.recording.samples(start, end), SAMPLE_RATE)
+        # The piece under way sounds to its end; none follows it.
+        self.assertTones(heard, [(440, PIECE_MS)], "closed during the first piece")
