@@ -58,6 +58,8 @@ class WindowTest(WindowsScenario):
         self.assertEqual(info["focus"], "txtNote")
         self.assertIsNone(info["box"])
         self.assertEqual(program.panel(), OPENING)
+        # Load converts nothing: the window opens in silence.
+        self.assertSilent(program.tones_since(program.started_at), "the window's opening")
 
     def test_at_192_dpi_every_control_is_twice_as_large_in_its_place(self):
         session = winscenario.session

@@ -158,6 +158,7 @@ class WindowsProgram:
         self.desktop = session.desktop
         self.recording = self.desktop.recording
         self.title = title
+        self.started_at = self.recording.position() if self.recording is not None else None
         self.child = self.desktop.launch("diapason", [WINE, path] + list(arguments),
                                          WINEPREFIX=session.prefix, WINEDEBUG="-all",
                                          WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
