@@ -119,3 +119,28 @@ class UseTest(WindowsScenario):
         program.type("0")
         program.wait_panel(txtFreq="440", txtNote="A4", labelNote="(440 Hz)")
         self.assertTones(program.tones_since(start), [(44, 200), (440, 200)])
+
+    def test_the_keyboard_presses_what_has_the_focus(self):
+        program = self.start_program()
+        # Tab to the loudspeaker, then to the first string, the group's one stop.
+        table = [
+            # keys, focus after them, panel values, tones
+            (["Tab"] * 5, "cmdBeep", {}, []),
+            (["space"], "cmdBeep", {}, [(440, 200)]),
+            (["Tab", "Tab"], "optNote0", {"preset": None}, []),
+            (["space"], "optNote0", {"preset": "optNote0", "txtFreq": "165"}, [(165, 200)]),
+            # Within the strings the arrows move as Windows moves within a
+            # group of option buttons: to the next or the one before, which
+            # is pressed as the focus reaches it.
+            (["Down"], "optNote1", {"preset": "optNote1", "txtFreq": "220"}, [(220, 200)]),
+            (["Up"], "optNote0", {"preset": "optNote0", "txtFreq": "165"}, [(165, 200)]),
+            (["Tab"], "txtNote", {"preset": "optNote0"}, []),
+        ]
+        for keys, focus, values, heard in table:
+            with self.subTest(" ".join(keys)):
+                start = program.mark()
+                program.key(*keys)
+                wait_for(lambda: program.ask("window")["focus"] == focus, TIMEOUT,
+                         "the focus on " + focus)
+                program.wait_panel(**values)
+                self.assertTones(program.tones_since(start), heard, " ".join(keys))
