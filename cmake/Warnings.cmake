@@ -13,9 +13,19 @@ endfunction()
 # Position-independent code (and -pie on executables), full RELRO, stack
 # protector, no executable stack; _FORTIFY_SOURCE only where the optimiser
 # runs, since it needs it. tests/binary checks the result on the executable.
+# A Windows executable (PE) has no RELRO or ELF stack note: there the
+# linker asks for the same through the header's flags instead: relocatable
+# to a random base (64-bit addresses, so the whole address space), data
+# never executed. The stack protector's guard lives in libssp there, so the
+# flag goes to the link as well.
 function(diapason_hardening target)
-  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_compile_options(${target} PRIVATE -fstack-protector-strong
     "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
-  target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now -Wl,-z,noexecstack)
+  if(WIN32)
+    target_link_options(${target} PRIVATE -fstack-protector-strong
+      -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va)
+  else()
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now -Wl,-z,noexecstack)
+  endif()
 endfunction()

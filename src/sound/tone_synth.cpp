@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace diapason {
@@ -78,6 +79,44 @@ std::vector<std::int16_t> synthesizeTone(std::int32_t frequencyHz, std::int32_t 
     std::vector<std::int16_t> samples(static_cast<std::size_t>(frames));
     synthesizeToneFrames(frequencyHz, frames, 0, samples, sampleRate);
     return samples;
+}
+
+ContinuousTone::ContinuousTone(std::int32_t frequencyHz, int sampleRate)
+    : m_frequencyHz(frequencyHz), m_sampleRate(sampleRate),
+      m_fadeFrames(toneFrameCount(kFadeMs, sampleRate))
+{
+}
+
+void ContinuousTone::fadeOut()
+{
+    if (m_fadeOutLeft < 0) {
+        m_fadeOutLeft = m_fadeFrames;
+    }
+}
+
+void ContinuousTone::render(std::span<std::int16_t> out)
+{
+    const std::int64_t rate = m_sampleRate;
+    const double radiansPerStep = 2.0 * std::numbers::pi / static_cast<double>(rate);
+    // Of a tone longer than any fade: the rising half of the envelope only.
+    const std::int64_t endless = std::numeric_limits<std::int64_t>::max() / 2;
+    for (std::int16_t& sample : out) {
+        if (m_fadeOutLeft == 0) {
+            sample = 0;
+            continue;
+        }
+        double gain = envelope(m_frame, endless, m_fadeFrames);
+        if (m_fadeOutLeft > 0) {
+            // The frames of a tone's end: its last one is the fade's first zero.
+            --m_fadeOutLeft;
+            gain = std::min(gain, envelope(m_fadeOutLeft, endless, m_fadeFrames));
+        }
+        sample = static_cast<std::int16_t>(std::lround(
+            kAmplitude * gain * std::sin(radiansPerStep * static_cast<double>(m_phase))));
+        // The same steps as a tone's (f * n) mod rate while the pitch stays.
+        m_phase = (m_phase + m_frequencyHz % rate) % rate;
+        ++m_frame;
+    }
 }
 
 } // namespace diapason

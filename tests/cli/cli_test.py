@@ -10,6 +10,9 @@ Expected values are worked out by hand from A4 and twelve equal semitones,
 f = A4 x 2^(n/12), never with the program's own formula.
 
 Usage: cli_test.py PROGRAM
+       cli_test.py LAUNCHER [LAUNCHER_ARGUMENT...] PROGRAM
+(the second for a program that runs under another, as the Windows build's
+console program runs under Wine)
 """
 
 import os
@@ -187,7 +190,8 @@ ROWS = [
 
 
 def main():
-    program = sys.argv[1]
+    program = sys.argv[1:]
+    launcher = len(program) > 1
     failures = []
     tags = [row[0] for row in ROWS]
     assert len(tags) == len(set(tags)), "duplicate tags"
@@ -198,23 +202,35 @@ def main():
         env["XDG_RUNTIME_DIR"] = runtime
         env["PULSE_SERVER"] = "unix:" + os.path.join(runtime, "no-sound-server")
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(runtime, "no-bus")
-        for row in ROWS:
+        # A Windows desktop always has a display: the window rows are the
+        # Linux build's (the Windows console program opening the window is
+        # an end-to-end scenario, tests/win32). Said in the last line.
+        rows = [row for row in ROWS if not (launcher and row[4] == NO_DISPLAY)]
+        for row in rows:
             tag, args, want_out, want_err, want_status = row[:5]
             how = dict(row[5]) if len(row) > 5 else {}
             stdout_path = how.pop("stdout", None)
             row_env = dict(env, **{"LC_ALL": "C.UTF-8", **how})
             # A deadline for a program that would wait for a display.
             if stdout_path is None:
-                result = subprocess.run([program] + args, env=row_env, capture_output=True,
+                result = subprocess.run(program + args, env=row_env, capture_output=True,
                                         timeout=30, stdin=subprocess.DEVNULL)
             else:
                 with open(stdout_path, "wb") as stdout:
-                    result = subprocess.run([program] + args, env=row_env, stdout=stdout,
+                    result = subprocess.run(program + args, env=row_env, stdout=stdout,
                                             stderr=subprocess.PIPE, timeout=30,
                                             stdin=subprocess.DEVNULL)
                 result.stdout = b""
             out = result.stdout.decode("utf-8")
             err = result.stderr.decode("utf-8")
+            if launcher:
+                # Lines that are the launcher's, not the program's: its shell
+                # says so when the machine lacks the row's locale (which
+                # Wine takes by its name all the same), and with no sound
+                # server Wine's sound driver tries the machine's sound cards
+                # through ALSA, which writes why it found none.
+                err = "".join(line for line in err.splitlines(True)
+                              if not line.startswith(("bash: warning: setlocale: ", "ALSA lib ")))
             wrong = []
             if hasattr(want_out, "search"):
                 if not want_out.search(out):
@@ -232,7 +248,9 @@ def main():
                 failures.append("%s (%s): %s" % (tag, " ".join(args), "; ".join(wrong)))
     for failure in failures:
         print("FAIL:", failure)
-    print("%d command lines, %d failed" % (len(ROWS), len(failures)))
+    print("%d command lines, %d failed%s" % (
+        len(rows), len(failures),
+        "; %d window rows are the Linux build's" % (len(ROWS) - len(rows)) if launcher else ""))
     return 1 if failures else 0
 
 

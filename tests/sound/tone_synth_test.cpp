@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace diapason {
 namespace {
@@ -128,6 +129,70 @@ TEST(ToneSynthesis, PiecesOfALongToneJoinWithoutASeam)
                                       static_cast<std::size_t>(cuts[i + 1] - cuts[i])));
     }
     EXPECT_EQ(joined, whole);
+}
+
+// At 12 kHz a frame is a quarter turn and at 6 kHz an eighth: the samples
+// of the loop's tone are the sine's exact values, 8192 at full amplitude
+// and 5792 at 45 degrees.
+TEST(ContinuousTone, StartsAsAToneOfItsPitchDoesFadeInIncluded)
+{
+    ContinuousTone tone(12000);
+    std::vector<std::int16_t> samples(200);
+    tone.render(samples);
+    const std::vector<std::int16_t> single = synthesizeTone(12000, 1000);
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), single.begin()));
+    EXPECT_EQ(samples[0], 0);
+    const std::vector<std::int16_t> steady(samples.begin() + 196, samples.end());
+    EXPECT_EQ(steady, (std::vector<std::int16_t>{0, 8192, 0, -8192}));
+}
+
+TEST(ContinuousTone, ChangesPitchWithThePhaseCarryingOn)
+{
+    struct Case
+    {
+        const char* tag;
+        std::size_t framesBefore;
+        std::int32_t newHz;
+        std::vector<std::int16_t> after;
+    };
+    const Case cases[] = {
+        // The step into the first frame after the change is the old pitch's.
+        {"from a quarter turn", 201, 6000, {8192, 5792, 0, -5792, -8192, -5792}},
+        {"from half a turn", 202, 6000, {0, -5792, -8192, -5792, 0, 5792}},
+        {"the same pitch again", 201, 12000, {8192, 0, -8192, 0, 8192, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        ContinuousTone tone(12000);
+        std::vector<std::int16_t> before(c.framesBefore);
+        tone.render(before);
+        tone.setFrequency(c.newHz);
+        std::vector<std::int16_t> after(c.after.size());
+        tone.render(after);
+        EXPECT_EQ(after, c.after);
+    }
+}
+
+TEST(ContinuousTone, FadesOutOverFourMillisecondsThenStaysSilent)
+{
+    ContinuousTone tone(12000);
+    std::vector<std::int16_t> steady(400);
+    tone.render(steady);
+    tone.fadeOut();
+    EXPECT_FALSE(tone.finished());
+    std::vector<std::int16_t> fade(192);
+    tone.render(fade);
+    EXPECT_TRUE(tone.finished());
+    // Full at its start, silent at its end: the end of a tone.
+    EXPECT_GE(*std::max_element(fade.begin(), fade.begin() + 4), 8180);
+    for (std::size_t i = 188; i < 192; ++i) {
+        EXPECT_LE(std::abs(fade[i]), 5) << "frame " << i;
+    }
+    EXPECT_EQ(fade.back(), 0);
+    tone.fadeOut();
+    std::vector<std::int16_t> after(10, 1);
+    tone.render(after);
+    EXPECT_EQ(after, std::vector<std::int16_t>(10, 0));
 }
 
 TEST(SilentToneOutput, KeepsTheDurationOfWhatWouldSoundAndNoTimeForTheRest)

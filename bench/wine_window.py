@@ -1,0 +1,107 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""The Windows window's figures under Wine, on the Windows tests' desktop
+(tests/win32/wine.py: Xvfb, openbox, PulseAudio recorded, a prefix of its
+own made from the tests' wine fixture).
+
+    /usr/bin/python3 bench/wine_window.py --wine-dir build/windows/wine \\
+        --program build/windows/diapason.exe \\
+        --probe build/windows/tests/win32/diapason_probe.exe [--rounds N]
+
+- start-up: the exec of wine to the window on the display (xdotool finds
+  it by its title) and to its first answer to the probe;
+- key to sound: a digit typed into the frequency box (from the call of
+  xdotool) to the arrival of the recording's read that holds the tone's
+  first sample, an upper bound of when the server mixed it;
+- loop: the gap between two pieces, and each piece's length.
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "win32"))
+
+from wine import WINE, WineSession, WindowsProgram  # noqa: E402
+from desktop import SAMPLE_RATE, Desktop, wait_for  # noqa: E402
+import tones  # noqa: E402
+
+
+def start_up(session, args):
+    begun = time.monotonic()
+    child = session.desktop.launch("diapason", [WINE, args.program],
+                                   WINEPREFIX=session.prefix, WINEDEBUG="-all")
+
+    def mapped():
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                 "^Calcul de fréquence$"], env=session.desktop.environment(),
+                                capture_output=True)
+        return result.stdout.strip()
+
+    wait_for(mapped, 30, "the window")
+    elapsed = time.monotonic() - begun
+    session.desktop.forget(child)
+    return elapsed * 1000
+
+
+def key_to_sound(program, digits):
+    figures = []
+    for digit in digits:
+        program.select_all_in("txtFreq")
+        program.type("4")
+        start = program.mark()
+        stamp = time.monotonic_ns()
+        program.key(digit)
+        onset = program.wait_onsets(start, 1)
+        program.mark()
+        figures.append((program.recording.arrival_of(onset) - stamp) / 1e6)
+    return figures
+
+
+def loop(program, pieces):
+    start = program.mark()
+    program.click("chkboucle")
+    last = program.wait_onsets(start, pieces)
+    program.recording.wait_until(last + SAMPLE_RATE // 2)
+    program.click("chkboucle")
+    program.wait_panel(chkboucle=False)
+    heard = tones.find_tones(program.recording.samples(start, program.mark(1.5)), SAMPLE_RATE)
+    gaps = [b.start_ms - a.end_ms for a, b in zip(heard, heard[1:])]
+    return gaps, [tone.duration_ms for tone in heard]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wine-dir", required=True)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--rounds", type=int, default=5)
+    args = parser.parse_args()
+    desktop = Desktop(accessibility=False)
+    try:
+        desktop.start()
+        session = WineSession(desktop, args.wine_dir)
+        session.start()
+        starts = [start_up(session, args) for _ in range(args.rounds)]
+        program = WindowsProgram(session, args.program, args.probe)
+        keys = key_to_sound(program, "0123456789"[:max(args.rounds * 2, 2)])
+        gaps, lengths = loop(program, 5)
+        program.close()
+    finally:
+        desktop.stop()
+    print("start-up, exec to window on the display: median %.0f ms (%.0f to %.0f)" % (
+        statistics.median(starts), min(starts), max(starts)))
+    print("key to sound, to the first sample's arrival: median %.1f ms (%.1f to %.1f)" % (
+        statistics.median(keys), min(keys), max(keys)))
+    print("loop: gaps %s ms; pieces %s ms" % (
+        ", ".join("%.1f" % gap for gap in gaps), ", ".join("%.1f" % n for n in lengths)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

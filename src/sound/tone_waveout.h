@@ -1,0 +1,59 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "services.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+namespace diapason {
+
+// Sounds tones on Windows' default audio device through winmm's waveOut, with
+// the synthesis of every system. The device is opened at construction or
+// at the first tone (Options) and kept; a thread of its own keeps a few milliseconds queued ahead
+// of what plays, so that the loop's pieces follow each other with nothing between them. Without a
+// device, or when it fails, a tone is silence of the same length, and the device is tried again at
+// the next one. However the device behaves, a call returns within its duration + 250 ms: one that
+// stops taking samples is given up (closed on that thread, the caller never waits for it).
+class WaveOutToneOutput final : public ToneOutput
+{
+public:
+    struct Options
+    {
+        // How long past a tone's end the device may take to have played it.
+        std::chrono::milliseconds playGrace{200};
+        // Whether the device begins opening at construction rather than at
+        // the first tone: opening takes a while (Wine's first, some 300 ms),
+        // which a first tone would spend in silence.
+        bool openAtOnce = false;
+    };
+
+    WaveOutToneOutput();
+    explicit WaveOutToneOutput(Options options);
+    ~WaveOutToneOutput() override;
+    WaveOutToneOutput(const WaveOutToneOutput&) = delete;
+    WaveOutToneOutput& operator=(const WaveOutToneOutput&) = delete;
+
+    // Whether the device has opened, waiting for it up to `budget`; false
+    // when none has begun to.
+    bool waitUntilOpen(std::chrono::milliseconds budget);
+
+    void play(std::int32_t frequencyHz, std::int32_t durationMs) override;
+    void playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs) override;
+    void endLoop() override;
+
+    class Device;
+
+private:
+    void sound(std::int32_t frequencyHz, std::int32_t durationMs, bool piece);
+    // The open device, opened when there is none; null when none opens.
+    std::shared_ptr<Device> device();
+
+    Options m_options;
+    std::shared_ptr<Device> m_device;
+};
+
+} // namespace diapason

@@ -1,0 +1,42 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// diapason.exe, the window: reads the command line on the shared parser,
+// then builds the tone output and the window and runs until it is closed.
+// Started from a console with a terminal action, it answers in that console
+// (diapason.com is what a console finds first, and waits for).
+
+#include "accessiblenames.h"
+#include "commandline.h"
+#include "mainwindow.h"
+#include "tone_system.h"
+#include "winconsole.h"
+
+#include <commctrl.h>
+#include <windows.h>
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int show)
+{
+    const diapason::CommandLine command = diapason::parseCommandLine(
+        diapason::commandLineArguments(), diapason::userDecimalSeparator());
+    if (command.action != diapason::CommandLine::Action::Window) {
+        // The answer goes where the standard handles point; started from a
+        // console without them, into that console.
+        if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr) {
+            AttachConsole(ATTACH_PARENT_PROCESS);
+        }
+        return diapason::answerInTerminal(command);
+    }
+
+    const INITCOMMONCONTROLSEX controls = {sizeof(INITCOMMONCONTROLSEX),
+                                           ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    diapason::startAccessibleTexts();
+
+    const auto tone = diapason::makeSystemToneOutput();
+    diapason::MainWindow window(instance, *tone, command.reference);
+    if (!window.create(show)) {
+        return diapason::reportNoDisplay(diapason::consoleStreams());
+    }
+    return window.run();
+}

@@ -1,0 +1,244 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The tests' eyes on the Windows window, as a tool that reads another
+// program's windows sees it: it finds the window by its class and each
+// control by its id, and asks them with the messages any program may send
+// (WM_GETTEXT, BM_GETCHECK), which the window answers on its own thread,
+// once that thread is free: after a tone, as a screen reader's question.
+//
+// One question a line on standard input, one answer a line of JSON on
+// standard output:
+//   window   title, client size, dpi, the focused control, the message box
+//   panel    the six values and the pressed preset
+//   places   every control's place in the client area
+
+#include "mainwindow.h"
+#include "windowdesign.h"
+#include "wintext.h"
+
+#include <cstdio>
+#include <string>
+#include <windows.h>
+
+namespace {
+
+using diapason::design::kControls;
+
+constexpr UINT kAnswerMs = 5000;
+
+std::string quoted(const std::wstring& text)
+{
+    const std::string utf8 = diapason::utf8FromWide(text);
+    std::string out = "\"";
+    for (const char c : utf8) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::wstring textOf(HWND window)
+{
+    DWORD_PTR length = 0;
+    if (SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kAnswerMs, &length) == 0) {
+        return L"<no answer>";
+    }
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                        SMTO_NORMAL, kAnswerMs, &copied);
+    text.resize(static_cast<std::size_t>(copied));
+    return text;
+}
+
+bool checked(HWND button)
+{
+    DWORD_PTR state = 0;
+    SendMessageTimeoutW(button, BM_GETCHECK, 0, 0, SMTO_NORMAL, kAnswerMs, &state);
+    return state == BST_CHECKED;
+}
+
+HWND mainWindow() { return FindWindowW(diapason::kMainWindowClass, nullptr); }
+
+HWND control(HWND window, std::size_t index)
+{
+    return GetDlgItem(window, diapason::kFirstControlId + static_cast<int>(index));
+}
+
+std::size_t indexOf(std::string_view name)
+{
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (kControls[i].name == name) {
+            return i;
+        }
+    }
+    return kControls.size();
+}
+
+// The message box: a dialog owned by the main window.
+HWND messageBox(HWND window)
+{
+    struct Search
+    {
+        HWND owner;
+        HWND found;
+    } search = {window, nullptr};
+    EnumWindows(
+        [](HWND candidate, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            wchar_t className[16] = {};
+            GetClassNameW(candidate, className, 16);
+            // A dialog's class; the tooltips are owned windows too.
+            if (GetWindow(candidate, GW_OWNER) == s->owner && IsWindowVisible(candidate) &&
+                lstrcmpW(className, L"#32770") == 0) {
+                s->found = candidate;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string boxDescription(HWND box)
+{
+    std::string texts = "[";
+    std::string buttons = "[";
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[32] = {};
+        GetClassNameW(child, className, 32);
+        std::string& list = lstrcmpiW(className, L"Button") == 0 ? buttons : texts;
+        if (list.size() > 1) {
+            list += ",";
+        }
+        list += quoted(textOf(child));
+    }
+    // An icon would be a static control of its own with no text.
+    return "{\"title\":" + quoted(textOf(box)) + ",\"texts\":" + texts +
+           "],\"buttons\":" + buttons + "]}";
+}
+
+std::string answerWindow()
+{
+    HWND const window = mainWindow();
+    if (window == nullptr) {
+        return "{\"found\":false}";
+    }
+    RECT client = {0, 0, 0, 0};
+    GetClientRect(window, &client);
+    GUITHREADINFO thread = {};
+    thread.cbSize = sizeof thread;
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread);
+    std::string focus = "null";
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (control(window, i) == thread.hwndFocus && thread.hwndFocus != nullptr) {
+            focus = "\"" + std::string(kControls[i].name) + "\"";
+        }
+    }
+    HWND const box = messageBox(window);
+    return "{\"found\":true,\"title\":" + quoted(textOf(window)) + ",\"client\":[" +
+           std::to_string(client.right) + "," + std::to_string(client.bottom) +
+           "],\"dpi\":" + std::to_string(GetDpiForWindow(window)) + ",\"focus\":" + focus +
+           ",\"box\":" + (box == nullptr ? std::string("null") : boxDescription(box)) + "}";
+}
+
+std::string answerPanel()
+{
+    HWND const window = mainWindow();
+    if (window == nullptr) {
+        return "{}";
+    }
+    const auto text = [&](const char* name) {
+        return quoted(textOf(control(window, indexOf(name))));
+    };
+    const auto state = [&](const char* name) {
+        return checked(control(window, indexOf(name))) ? std::string("true") : std::string("false");
+    };
+    std::string preset = "null";
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "optNote" + std::to_string(i);
+        if (checked(control(window, indexOf(name)))) {
+            preset = "\"" + name + "\"";
+        }
+    }
+    return "{\"txtNote\":" + text("txtNote") + ",\"txtFreq\":" + text("txtFreq") +
+           ",\"labelNote\":" + text("labelNote") + ",\"labelFreq\":" + text("labelFreq") +
+           ",\"chkBemol\":" + state("chkBemol") + ",\"chkboucle\":" + state("chkboucle") +
+           ",\"preset\":" + preset + "}";
+}
+
+std::string answerPlaces()
+{
+    HWND const window = mainWindow();
+    if (window == nullptr) {
+        return "{}";
+    }
+    std::string out = "{";
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        RECT place = {0, 0, 0, 0};
+        GetWindowRect(control(window, i), &place);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+        out += (i == 0 ? "\"" : ",\"") + std::string(kControls[i].name) + "\":[" +
+               std::to_string(place.left) + "," + std::to_string(place.top) + "," +
+               std::to_string(place.right - place.left) + "," +
+               std::to_string(place.bottom - place.top) + "]";
+    }
+    return out + "}";
+}
+
+bool readLine(std::string& line)
+{
+    line.clear();
+    HANDLE const input = GetStdHandle(STD_INPUT_HANDLE);
+    char c = 0;
+    DWORD read = 0;
+    while (ReadFile(input, &c, 1, &read, nullptr) && read == 1) {
+        if (c == '\n') {
+            return true;
+        }
+        if (c != '\r') {
+            line += c;
+        }
+    }
+    return !line.empty();
+}
+
+void writeLine(const std::string& text)
+{
+    const std::string line = text + "\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()),
+              &written, nullptr);
+}
+
+} // namespace
+
+int main()
+{
+    // Places and sizes as the window has them, not scaled for a program
+    // that knows no dpi.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    std::string line;
+    while (readLine(line)) {
+        if (line == "window") {
+            writeLine(answerWindow());
+        } else if (line == "panel") {
+            writeLine(answerPanel());
+        } else if (line == "places") {
+            writeLine(answerPlaces());
+        } else {
+            writeLine("{\"error\":\"unknown question\"}");
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,102 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""The window as it opens: title, client area, every control's place at 96
+and at 192 dpi, the Tab order, and Enter and Escape pressing nothing."""
+
+from desktop import wait_for
+import winscenario
+from winscenario import WindowsScenario
+from wine import TIMEOUT
+
+# name, place at 96 dpi, place at 192 dpi (client-area pixels: left, top,
+# width, height), in Tab order.
+PLACES = [
+    ("txtNote", [8, 16, 49, 21], [16, 32, 98, 42]),
+    ("cmdNoteToFreq", [64, 40, 25, 21], [128, 80, 50, 42]),
+    ("labelNote", [0, 0, 73, 17], [0, 0, 146, 34]),
+    ("labelFreq", [80, 0, 89, 13], [160, 0, 178, 26]),
+    ("Label2", [168, 16, 17, 20], [336, 32, 34, 40]),
+    ("chkBemol", [8, 40, 53, 25], [16, 80, 106, 50]),
+    ("txtFreq", [96, 16, 65, 19], [192, 32, 130, 38]),
+    ("cmdFreqToNote", [64, 16, 25, 21], [128, 32, 50, 42]),
+    ("cmdBeep", [96, 48, 25, 17], [192, 96, 50, 34]),
+    ("chkboucle", [136, 48, 25, 17], [272, 96, 50, 34]),
+    ("optNote0", [192, 7, 17, 17], [384, 14, 34, 34]),
+    ("optNote1", [192, 27, 17, 17], [384, 54, 34, 34]),
+    ("optNote2", [192, 47, 17, 17], [384, 94, 34, 34]),
+    ("optNote3", [216, 7, 17, 17], [432, 14, 34, 34]),
+    ("optNote4", [216, 27, 17, 17], [432, 54, 34, 34]),
+    ("optNote5", [216, 47, 17, 17], [432, 94, 34, 34]),
+]
+OPENING = {"txtNote": "A4", "txtFreq": "440", "labelNote": "Note A0 à G9",
+           "labelFreq": "Fréquence", "chkBemol": False, "chkboucle": False, "preset": None}
+# The focus from the note box on, one Tab at a time: the labels take none,
+# the six strings are one stop.
+TAB_ORDER = ["cmdNoteToFreq", "chkBemol", "txtFreq", "cmdFreqToNote", "cmdBeep", "chkboucle",
+             "optNote0", "txtNote"]
+
+
+class WindowTest(WindowsScenario):
+    def check_window(self, dpi, client, column):
+        program = self.program
+        info = program.ask("window")
+        self.assertEqual(info["dpi"], dpi)
+        self.assertEqual(info["client"], client, "the client area as Windows has it")
+        # The X window Wine maps under a window manager is the client area.
+        self.assertEqual(list(program.geometry()[2:]), client, "the client area on the display")
+        places = program.ask("places")
+        for row in PLACES:
+            with self.subTest(row[0]):
+                self.assertEqual(places[row[0]], row[column])
+
+    def test_at_96_dpi(self):
+        program = self.start_program()
+        self.check_window(96, [242, 69], 1)
+        info = program.ask("window")
+        self.assertEqual(info["title"], "Calcul de fréquence")
+        self.assertEqual(info["focus"], "txtNote")
+        self.assertIsNone(info["box"])
+        self.assertEqual(program.panel(), OPENING)
+        # Load converts nothing: the window opens in silence.
+        self.assertSilent(program.tones_since(program.started_at), "the window's opening")
+
+    def test_at_192_dpi_every_control_is_twice_as_large_in_its_place(self):
+        session = winscenario.session
+        session.set_dpi(192)
+        self.addCleanup(session.set_dpi, 96)
+        self.start_program()
+        self.check_window(192, [484, 138], 2)
+
+    def test_the_reference_pitch_is_in_the_title(self):
+        program = self.start_program("--a4", "442", title="la = 442 Hz — Calcul de fréquence")
+        self.assertEqual(program.ask("window")["title"], "la = 442 Hz — Calcul de fréquence")
+        self.assertEqual(program.panel()["txtFreq"], "442")
+
+    def test_the_console_program_opens_the_window_and_returns(self):
+        # As cmd.exe runs "diapason --a4 415": the window opens with the
+        # options given, and the prompt comes back at once.
+        program = self.start_program("--a4", "415", console=True,
+                                     title="la = 415 Hz — Calcul de fréquence")
+        self.assertEqual(program.child.process.wait(TIMEOUT), 0)
+        self.assertTrue(program.ask("window")["found"], "the window outlives the console program")
+        # The window opens on that A4.
+        self.assertEqual(program.panel(), dict(OPENING, txtFreq="415"))
+
+    def test_tab_order_and_the_keys_that_press_nothing(self):
+        program = self.start_program()
+        for expected in TAB_ORDER:
+            with self.subTest(expected):
+                program.key("Tab")
+                wait_for(lambda: program.ask("window")["focus"] == expected, TIMEOUT,
+                         "the focus on " + expected)
+        start = program.mark()
+        # In the note box, then on the loudspeaker button.
+        program.key("Return", "Escape")
+        program.key(*["Tab"] * (TAB_ORDER.index("cmdBeep") + 1))
+        wait_for(lambda: program.ask("window")["focus"] == "cmdBeep", TIMEOUT,
+                 "the focus on cmdBeep")
+        program.key("Return", "Escape")
+        self.assertSilent(program.tones_since(start), "Enter and Escape")
+        self.assertIsNone(program.ask("window")["box"])
+        self.assertEqual(program.panel(), OPENING)

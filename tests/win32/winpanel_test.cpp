@@ -1,0 +1,235 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The Windows binding's panel on real controls of the system (EDIT, BUTTON,
+// STATIC in a hidden window), held to core's notification rules, and the
+// locale's numbers and the UTF-16 texts it rests on.
+
+#include "winpanel.h"
+#include "winservices.h"
+#include "wintext.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+namespace diapason {
+namespace {
+
+// A hidden parent that counts the notifications its controls send it, and
+// whether the panel said it was writing that control at the time.
+struct Notifications
+{
+    WinPanel* panel = nullptr;
+    int changes = 0;
+    int changesWhileWriting = 0;
+    int clicks = 0;
+};
+
+Notifications* current = nullptr;
+
+LRESULT CALLBACK parentProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && current != nullptr) {
+        const auto from = reinterpret_cast<HWND>(lParam);
+        if (HIWORD(wParam) == EN_CHANGE) {
+            ++(current->panel != nullptr && current->panel->writing(from)
+                   ? current->changesWhileWriting
+                   : current->changes);
+        } else if (HIWORD(wParam) == BN_CLICKED) {
+            ++current->clicks;
+        }
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class WinPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = parentProcedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"DiapasonPanelTest";
+        RegisterClassW(&windowClass);
+        m_parent = CreateWindowExW(0, L"DiapasonPanelTest", L"", 0, 0, 0, 300, 100, HWND_MESSAGE,
+                                   nullptr, windowClass.hInstance, nullptr);
+        ASSERT_NE(m_parent, nullptr);
+        const auto child = [this](const wchar_t* className, const wchar_t* text, DWORD style,
+                                  int id) {
+            return CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 60, 20,
+                                   m_parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                   GetModuleHandleW(nullptr), nullptr);
+        };
+        m_controls = {child(L"EDIT", L"A4", ES_AUTOHSCROLL, 1),
+                      child(L"EDIT", L"440", ES_AUTOHSCROLL, 2),
+                      child(L"BUTTON", L"bémol", BS_AUTOCHECKBOX, 3),
+                      child(L"BUTTON", L"", BS_AUTOCHECKBOX | BS_PUSHLIKE, 4),
+                      child(L"STATIC", L"Fréquence", SS_CENTER, 5),
+                      child(L"STATIC", L"Note A0 à G9", SS_CENTER, 6)};
+        m_panel = std::make_unique<WinPanel>(m_controls);
+        m_seen.panel = m_panel.get();
+        current = &m_seen;
+        m_panel->setEvents({[this] {
+                                ++m_noteChanges;
+                                m_noteSeenInside = m_panel->noteText();
+                            },
+                            [this] { ++m_freqChanges; },
+                            [this] {
+                                ++m_flatClicks;
+                                m_flatSeenInside = m_panel->flatState();
+                            }});
+    }
+
+    void TearDown() override
+    {
+        current = nullptr;
+        DestroyWindow(m_parent);
+    }
+
+    HWND m_parent = nullptr;
+    PanelControls m_controls = {};
+    std::unique_ptr<WinPanel> m_panel;
+    Notifications m_seen;
+    int m_noteChanges = 0;
+    int m_freqChanges = 0;
+    int m_flatClicks = 0;
+    Text m_noteSeenInside;
+    std::int16_t m_flatSeenInside = -1;
+};
+
+TEST_F(WinPanelTest, AWriteOfATextRaisesItsChangeOnceInsideTheWrite)
+{
+    m_panel->setNoteText(U"B5");
+    EXPECT_EQ(m_noteChanges, 1);
+    EXPECT_EQ(m_noteSeenInside, U"B5");
+    EXPECT_EQ(m_freqChanges, 0);
+    // Whatever the control reported of it came while the panel was writing,
+    // which the window does not take for the user's edit.
+    EXPECT_EQ(m_seen.changes, 0);
+
+    m_panel->setFreqText(U"880");
+    EXPECT_EQ(m_freqChanges, 1);
+    EXPECT_EQ(m_panel->freqText(), U"880");
+}
+
+TEST_F(WinPanelTest, TheSameTextIsNotWrittenAndLeavesTheCaretAlone)
+{
+    // The user's caret after the letter, as while typing "A5".
+    SendMessageW(m_controls.note, EM_SETSEL, 1, 1);
+    m_panel->setNoteText(U"A4");
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(m_controls.note, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 1u);
+    EXPECT_EQ(end, 1u);
+    EXPECT_EQ(m_noteChanges, 0);
+    EXPECT_EQ(m_seen.changes + m_seen.changesWhileWriting, 0);
+}
+
+TEST_F(WinPanelTest, AReportedChangeCountsOnlyWhenTheTextIsAnother)
+{
+    // What the box reports after Ctrl+A, which selects and changes nothing.
+    EXPECT_FALSE(m_panel->textChanged(m_controls.note));
+    // The user's edit: the box's own text changes, not through the panel.
+    SendMessageW(m_controls.note, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"A5"));
+    EXPECT_TRUE(m_panel->textChanged(m_controls.note));
+    EXPECT_FALSE(m_panel->textChanged(m_controls.note)) << "reported twice";
+    // The program's own write is seen too: the report that follows it is none.
+    m_panel->setNoteText(U"A6");
+    EXPECT_FALSE(m_panel->textChanged(m_controls.note));
+    EXPECT_FALSE(m_panel->textChanged(m_controls.freqCaption)) << "not a box";
+}
+
+TEST_F(WinPanelTest, AChangeOfTheFlatStateRaisesOneClickWithTheNewStateInPlace)
+{
+    m_panel->setFlatState(1);
+    EXPECT_EQ(m_flatClicks, 1);
+    EXPECT_EQ(m_flatSeenInside, 1);
+    EXPECT_EQ(SendMessageW(m_controls.flat, BM_GETCHECK, 0, 0), BST_CHECKED);
+    // BM_SETCHECK itself sends no BN_CLICKED: the Click came from the panel.
+    EXPECT_EQ(m_seen.clicks, 0);
+
+    m_panel->setFlatState(1);
+    EXPECT_EQ(m_flatClicks, 1) << "a write of the state it has";
+    m_panel->setFlatState(0);
+    EXPECT_EQ(m_flatClicks, 2);
+    EXPECT_EQ(m_flatSeenInside, 0);
+}
+
+TEST_F(WinPanelTest, CaptionsAndTheLoopStateRaiseNothing)
+{
+    m_panel->setFreqCaption(U"Note : la 4");
+    m_panel->setNoteCaption(U"(440 Hz)");
+    EXPECT_EQ(m_panel->freqCaption(), U"Note : la 4");
+    EXPECT_EQ(m_noteChanges + m_freqChanges + m_flatClicks, 0);
+    EXPECT_EQ(m_panel->loopState(), 0);
+    SendMessageW(m_controls.loop, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(m_panel->loopState(), 1);
+}
+
+TEST_F(WinPanelTest, TextsKeepEveryCodePointThroughTheControls)
+{
+    // A character beyond the first plane is two UTF-16 units in the box and
+    // one code point for the logic, which cuts the note box by code points.
+    const Text clef = U"\U0001D11E4";
+    m_panel->setNoteText(clef);
+    EXPECT_EQ(m_panel->noteText(), clef);
+    EXPECT_EQ(GetWindowTextLengthW(m_controls.note), 3);
+}
+
+TEST(WinText, LoneSurrogatesBecomeReplacementCharacters)
+{
+    const struct
+    {
+        const char* tag;
+        std::wstring wide;
+        Text text;
+    } rows[] = {
+        {"pair", L"\xD834\xDD1E", U"\U0001D11E"},
+        {"lone high at the end", L"A\xD834", U"A\uFFFD"},
+        {"lone low",
+         L"\xDD1E"
+         L"4",
+         U"\uFFFD4"},
+        {"accents", L"bémol", U"bémol"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(fromWide(row.wide), row.text) << row.tag;
+    }
+    EXPECT_EQ(toWide(Text(1, static_cast<char32_t>(0x110000))), std::wstring(1, L'\xFFFD'));
+}
+
+TEST(WinNumbers, TheLocaleNumbersOfTheFrequencyBox)
+{
+    const struct
+    {
+        const char* tag;
+        const wchar_t* separator;
+        Text text;
+        std::optional<std::int32_t> value;
+    } rows[] = {
+        {"digits", L".", U"440", 440},
+        {"zero", L".", U"0", 0},
+        {"half to even down", L".", U"440.5", 440},
+        {"half to even up", L".", U"441.5", 442},
+        {"comma of a French locale", L",", U"440,5", 440},
+        {"point in a French locale", L",", U"440.5", std::nullopt},
+        {"empty", L".", U"", std::nullopt},
+        {"letters", L".", U"44a", std::nullopt},
+        {"separator alone", L".", U".", std::nullopt},
+        {"exponent", L".", U"1e3", std::nullopt},
+        {"largest", L".", U"2147483647", 2147483647},
+        {"past the largest", L".", U"2147483648", std::nullopt},
+        {"smallest", L".", U"-2147483648", -2147483647 - 1},
+        {"blank before", L".", U" 440", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(WinNumbers(row.separator).toInt32(row.text), row.value) << row.tag;
+    }
+}
+
+} // namespace
+} // namespace diapason

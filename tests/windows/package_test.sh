@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The Windows packages under Wine, in a prefix of the test's own, so that
+# what is left after the uninstall can be told from what was there before:
+# the installer installs silently (/S) what it should where it should, with
+# a Start-menu shortcut and an uninstall entry; the installed console
+# program answers; the silent uninstall takes everything away again. The
+# portable zip holds the same programs, which run from where it is unpacked.
+#
+#   package_test.sh WINE_RUN DIR INSTALLER ZIP
+set -euo pipefail
+
+[ $# -eq 4 ] || { echo "usage: package_test.sh WINE_RUN DIR INSTALLER ZIP" >&2; exit 2; }
+wine_run=$1
+dir=$2
+installer=$3
+zip=$4
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+for tool in unzip file; do
+  command -v "$tool" >/dev/null || { echo "package_test: $tool is missing (scripts/windows)" >&2; exit 1; }
+done
+
+rm -rf "$dir"
+mkdir -p "$dir"
+wine() { "$wine_run" --dir "$dir" "$@"; }
+trap '"$wine_run" --dir "$dir" --stop' EXIT
+wine --setup >/dev/null
+
+drive_c=$dir/prefix/drive_c
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Diapason'
+installed="$drive_c/Program Files/Diapason"
+shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Diapason.lnk"
+# What is in the prefix, temporary files and Wine's own logs left out.
+snapshot() {
+  (cd "$drive_c" && find . -path ./windows/temp -prune -o -path './users/*/Temp' -prune \
+    -o -path './users/*/AppData/Local/Temp' -prune -o -print | LC_ALL=C sort)
+}
+# Until the condition holds, for a sanity deadline.
+wait_until() {
+  local deadline=$((SECONDS + 60))
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+registry_value() {
+  wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+}
+
+# A 32-bit stub would run nothing under a 64-bit-only Wine and say 0.
+file -b "$installer" | grep -q 'PE32+' || fail "the installer is not a 64-bit program: $(file -b "$installer")"
+
+before=$(snapshot)
+wine "$installer" /S >/dev/null 2>&1 <<<"" || true
+wait_until test -f "$installed/uninstall.exe" || fail "no uninstaller installed"
+for f in diapason.exe diapason.com COPYING.txt uninstall.exe; do
+  [ -f "$installed/$f" ] || fail "$f not installed"
+done
+[ -f "$shortcut" ] || fail "no Start-menu shortcut \"Diapason\""
+[ "$(registry_value DisplayName)" = Diapason ] || fail "no uninstall entry named Diapason"
+[ "$(registry_value DisplayVersion)" = "$(basename "$installer" | sed -n 's/^Diapason-\([0-9.]*\)-setup.*/\1/p')" ] ||
+  fail "the uninstall entry's version is \"$(registry_value DisplayVersion)\""
+uninstall=$(registry_value QuietUninstallString)
+[ "$uninstall" = '"C:\Program Files\Diapason\uninstall.exe" /S' ] ||
+  fail "the quiet uninstall command is \"$uninstall\""
+
+answer=$(wine 'C:\Program Files\Diapason\diapason.com' --note A4 </dev/null 2>&1 | tr -d '\r')
+[ "$answer" = 440 ] || fail "the installed diapason.com --note A4 answered \"$answer\""
+
+# The uninstaller copies itself elsewhere and returns at once: what counts
+# is that everything goes.
+wine 'C:\Program Files\Diapason\uninstall.exe' /S >/dev/null 2>&1 <<<"" || true
+gone() { [ ! -e "$installed" ] && [ ! -e "$shortcut" ] && [ -z "$(registry_value DisplayName)" ]; }
+wait_until gone || fail "the uninstall left: $(ls "$installed" 2>/dev/null | tr '\n' ' ')"
+after=$(snapshot)
+left=$(comm -13 <(echo "$before") <(echo "$after"))
+[ -z "$left" ] || fail "left in the prefix after the uninstall:
+$left"
+
+portable=$dir/portable
+mkdir -p "$portable"
+unzip -q "$zip" -d "$portable"
+listed=$(cd "$portable" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
+[ "$listed" = "./Diapason/COPYING.txt ./Diapason/diapason.com ./Diapason/diapason.exe " ] ||
+  fail "the zip holds: $listed"
+version=$(wine "$portable/Diapason/diapason.com" --version </dev/null 2>&1 | tr -d '\r' | head -n 1)
+[ "$version" = "diapason $(basename "$installer" | sed -n 's/^Diapason-\([0-9.]*\)-setup.*/\1/p')" ] ||
+  fail "the unpacked diapason.com --version answered \"$version\""
+
+if [ $failures -ne 0 ]; then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "packages: installed, ran, uninstalled with nothing left; the zip runs"

@@ -1,0 +1,490 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The waveOut output under Wine, heard: Wine plays it through a private
+// PulseAudio whose null sink parec records into a file on the Linux side
+// (tests/windows/with-pulse), which these tests read as it grows.
+
+#include "sound_log.h"
+#include "tone_analysis.h"
+#include "tone_synth.h"
+#include "tone_waveout.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace diapason::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+// The monitor's recording, read as parec writes it. When each frame arrived
+// is taken from how the file grows, looked at every millisecond: the figures
+// that come from it include parec's own latency (5 ms).
+class Recording
+{
+public:
+    Recording() : m_path(environment("DIAPASON_RECORDING"))
+    {
+        m_watcher = std::thread([this] {
+            while (!m_stop) {
+                const std::int64_t now = frames();
+                {
+                    const std::lock_guard lock(m_mutex);
+                    if (m_growth.empty() || m_growth.back().frames < now) {
+                        m_growth.push_back({now, Clock::now()});
+                    }
+                }
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+    }
+    ~Recording()
+    {
+        m_stop = true;
+        m_watcher.join();
+    }
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+    bool available() const { return !m_path.empty() && frames() > 0; }
+    const std::string& path() const { return m_path; }
+
+    std::int64_t frames() const
+    {
+        std::ifstream file(m_path, std::ios::binary | std::ios::ate);
+        return file ? static_cast<std::int64_t>(file.tellg()) / 2 : 0;
+    }
+
+    // From `first` to what has been written so far.
+    std::vector<std::int16_t> from(std::int64_t first) const
+    {
+        std::ifstream file(m_path, std::ios::binary);
+        file.seekg(first * 2);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
+        std::vector<std::int16_t> samples(bytes.size() / 2);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const auto low = static_cast<unsigned char>(bytes[2 * i]);
+            const auto high = static_cast<unsigned char>(bytes[2 * i + 1]);
+            samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+        }
+        return samples;
+    }
+
+    // The samples from `first` once done() holds of them; empty at the timeout.
+    std::vector<std::int16_t>
+    waitFor(std::int64_t first, const std::function<bool(const std::vector<std::int16_t>&)>& done,
+            Clock::duration timeout = 10s) const
+    {
+        const Clock::time_point deadline = Clock::now() + timeout;
+        for (;;) {
+            std::vector<std::int16_t> samples = from(first);
+            if (done(samples)) {
+                return samples;
+            }
+            if (Clock::now() >= deadline) {
+                return {};
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
+    // Until every sound from `first` on has ended and `count` of them are there.
+    std::vector<std::int16_t> waitForSounds(std::int64_t first, int count) const
+    {
+        return waitFor(first, [count](const std::vector<std::int16_t>& s) {
+            return endsWithFinishedSound(s, count);
+        });
+    }
+
+    Clock::time_point arrivalOf(std::int64_t frame) const
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const Growth& growth : m_growth) {
+            if (growth.frames > frame) {
+                return growth.at;
+            }
+        }
+        return Clock::time_point::max();
+    }
+
+private:
+    struct Growth
+    {
+        std::int64_t frames;
+        Clock::time_point at;
+    };
+    std::string m_path;
+    std::thread m_watcher;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    std::vector<Growth> m_growth;
+};
+
+// Stops the sound server and lets it go on, through with-pulse's control
+// directory: a frozen server answers nothing, as a hung device would not.
+bool control(const char* request, bool make)
+{
+    const std::string dir = environment("DIAPASON_CONTROL");
+    const std::string file = dir + "\\" + request;
+    if (make) {
+        std::ofstream(file).put('\n');
+    } else {
+        std::remove(file.c_str());
+    }
+    const std::string answer = dir + "\\frozen";
+    const Clock::time_point deadline = Clock::now() + 5s;
+    while (Clock::now() < deadline) {
+        if (std::ifstream(answer).good() == make) {
+            return true;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    return false;
+}
+
+class WaveOutTone : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Why a tone was silent, in the test's output.
+        setSoundLog([](std::string_view line) {
+            std::printf("sound: %.*s\n", static_cast<int>(line.size()), line.data());
+        });
+    }
+    static void TearDownTestSuite() { setSoundLog(nullptr); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_recording.available()) << "no recording at \"" << m_recording.path()
+                                             << "\": run under tests/windows/with-pulse";
+        ASSERT_TRUE(m_output.waitUntilOpen(5s)) << "no device opened";
+    }
+
+    static WaveOutToneOutput::Options openAtOnce()
+    {
+        WaveOutToneOutput::Options options;
+        options.openAtOnce = true;
+        return options;
+    }
+
+    Recording m_recording;
+    WaveOutToneOutput m_output{openAtOnce()};
+};
+
+struct ToneRow
+{
+    const char* tag;
+    std::int32_t frequencyHz;
+    std::int32_t durationMs;
+};
+
+constexpr ToneRow kTones[] = {
+    {"A4 for 200 ms", 440, 200},
+    {"below what Beep sounds, 20 Hz", 20, 250},
+    {"a bass's low E, 41 Hz", 41, 300},
+    {"above what Beep sounds, 20 kHz", 20000, 100},
+    {"shorter than its two fades, 3 ms", 1000, 3},
+    {"longer than what stays queued, 1.5 s", 1000, 1500},
+};
+
+TEST_F(WaveOutTone, EachToneIsRecordedSampleForSampleAndTheCallLastsItsDuration)
+{
+    for (const ToneRow& row : kTones) {
+        SCOPED_TRACE(row.tag);
+        const std::int64_t first = m_recording.frames();
+        const Clock::time_point called = Clock::now();
+        m_output.play(row.frequencyHz, row.durationMs);
+        const Clock::duration took = Clock::now() - called;
+
+        EXPECT_GE(ms(took), row.durationMs);
+        EXPECT_LE(ms(took), row.durationMs + 250.0);
+
+        const std::vector<std::int16_t> recorded = m_recording.waitForSounds(first, 1);
+        if (recorded.empty()) {
+            ADD_FAILURE() << "the tone never finished in the recording";
+            continue;
+        }
+        const std::vector<std::int16_t> expected = synthesizeTone(row.frequencyHz, row.durationMs);
+        const std::vector<ToneMatch> matches = matchTones(recorded, {expected});
+        if (matches.size() != 1) {
+            ADD_FAILURE() << "the tone is not in the recording";
+            continue;
+        }
+        EXPECT_EQ(matches[0].mismatches, 0) << "first at frame " << matches[0].firstMismatch
+                                            << ", worst " << matches[0].worstError << " LSB";
+        EXPECT_EQ(soundingSegments(recorded).size(), 1u);
+        const double firstSample = ms(m_recording.arrivalOf(first + matches[0].offset) - called);
+        std::printf("figure: %s: call to first sample %.1f ms, call took duration + %.1f ms\n",
+                    row.tag, firstSample, ms(took) - row.durationMs);
+    }
+}
+
+TEST_F(WaveOutTone, ToneThatCannotSoundIsSilenceThatTakesNoTime)
+{
+    for (const UnsoundableRequest& row : kUnsoundable) {
+        SCOPED_TRACE(row.tag);
+        const std::int64_t first = m_recording.frames();
+        const Clock::time_point called = Clock::now();
+        m_output.play(row.frequencyHz, row.durationMs);
+        m_output.playLoopPiece(row.frequencyHz, row.durationMs);
+        EXPECT_LT(ms(Clock::now() - called), 50.0);
+        // 100 ms of recording after the call: nothing in it.
+        const std::vector<std::int16_t> recorded = m_recording.waitFor(
+            first, [](const std::vector<std::int16_t>& s) { return s.size() >= 4800; });
+        ASSERT_FALSE(recorded.empty());
+        EXPECT_TRUE(soundingSegments(recorded).empty());
+    }
+}
+
+struct TwoTonesRow
+{
+    const char* tag;
+    std::int32_t firstHz;
+    std::int32_t secondHz;
+};
+
+constexpr TwoTonesRow kTwoTones[] = {
+    {"same pitch", 440, 440},
+    {"another pitch", 440, 880},
+};
+
+TEST_F(WaveOutTone, TwoTonesOneAfterTheOtherKeepTwoMillisecondsOfSilenceBetweenThem)
+{
+    for (const TwoTonesRow& row : kTwoTones) {
+        SCOPED_TRACE(row.tag);
+        const std::int64_t first = m_recording.frames();
+        m_output.play(row.firstHz, 100);
+        m_output.play(row.secondHz, 100);
+        const std::vector<std::int16_t> recorded = m_recording.waitForSounds(first, 2);
+        ASSERT_FALSE(recorded.empty());
+        const std::vector<ToneMatch> matches = matchTones(
+            recorded, {synthesizeTone(row.firstHz, 100), synthesizeTone(row.secondHz, 100)});
+        ASSERT_EQ(matches.size(), 2u);
+        EXPECT_EQ(matches[0].mismatches, 0);
+        EXPECT_EQ(matches[1].mismatches, 0);
+        // 4800 frames each; 96 frames are 2 ms.
+        const std::int64_t gap = matches[1].offset - (matches[0].offset + 4800);
+        EXPECT_GE(gap, 96);
+        std::printf("figure: two tones, %s: %.2f ms from one to the other\n", row.tag,
+                    static_cast<double>(gap) / 48.0);
+    }
+}
+
+// Rising zero crossings, each placed between the samples either side.
+std::vector<double> risingCrossings(const std::vector<std::int16_t>& s, std::int64_t from,
+                                    std::int64_t to)
+{
+    std::vector<double> crossings;
+    for (std::int64_t i = std::max<std::int64_t>(from, 1); i < to; ++i) {
+        const auto before = static_cast<double>(s[static_cast<std::size_t>(i - 1)]);
+        const auto after = static_cast<double>(s[static_cast<std::size_t>(i)]);
+        if (before < 0 && after >= 0) {
+            crossings.push_back(static_cast<double>(i - 1) + before / (before - after));
+        }
+    }
+    return crossings;
+}
+
+int peak(const std::vector<std::int16_t>& s, std::int64_t from, std::int64_t to)
+{
+    int largest = 0;
+    for (std::int64_t i = from; i < to; ++i) {
+        largest = std::max(largest, std::abs(static_cast<int>(s[static_cast<std::size_t>(i)])));
+    }
+    return largest;
+}
+
+TEST_F(WaveOutTone, LoopPiecesJoinIntoOneToneThatCarriesOnUntilTheLoopEndsAndThenFadesOut)
+{
+    const std::int64_t first = m_recording.frames();
+    std::vector<double> pieceCalls;
+    auto piece = [&](std::int32_t frequencyHz) {
+        const Clock::time_point called = Clock::now();
+        m_output.playLoopPiece(frequencyHz, 100);
+        pieceCalls.push_back(ms(Clock::now() - called));
+    };
+    piece(440);
+    piece(440);
+    piece(440);
+    piece(660);
+    // A piece that comes late finds the tone still sounding.
+    std::this_thread::sleep_for(150ms);
+    piece(660);
+    // A tone asked for during the loop joins it as a piece does.
+    m_output.play(440, 100);
+    m_output.endLoop();
+    const Clock::time_point ended = Clock::now();
+
+    const std::vector<std::int16_t> recorded = m_recording.waitForSounds(first, 1);
+    ASSERT_FALSE(recorded.empty());
+    const std::vector<Segment> segments = soundingSegments(recorded);
+    ASSERT_EQ(segments.size(), 1u) << "a gap in the loop";
+    const Segment loop = segments[0];
+    // At least the six pieces and the late one's wait.
+    EXPECT_GE(loop.milliseconds(), 750.0);
+
+    // It starts as a tone of its pitch does, fade included.
+    std::vector<std::int16_t> start = synthesizeTone(440, 1000);
+    start.resize(960);
+    const ToneMatch match = matchTone(recorded, start, loop.first);
+    EXPECT_EQ(match.mismatches, 0) << "worst " << match.worstError << " LSB";
+
+    // No dip: past the fade in, every stretch of a period at 440 Hz reaches
+    // the tone's full amplitude (8192) until the fade out.
+    const std::int64_t steadyFrom = match.offset + 192;
+    const std::int64_t steadyTo = loop.last - 192;
+    for (std::int64_t at = steadyFrom; at + 110 < steadyTo; at += 110) {
+        ASSERT_GE(peak(recorded, at, at + 110), 8150) << "a dip at frame " << at - match.offset;
+    }
+    // Each period lasts what one at 440 Hz (109.09 frames) or at 660 Hz
+    // (72.73 frames) does, but for one between them at each change of pitch.
+    const std::vector<double> crossings = risingCrossings(recorded, steadyFrom, steadyTo);
+    int at440 = 0;
+    int at660 = 0;
+    int between = 0;
+    for (std::size_t i = 1; i < crossings.size(); ++i) {
+        const double period = crossings[i] - crossings[i - 1];
+        if (std::abs(period - 109.09) < 0.5) {
+            ++at440;
+        } else if (std::abs(period - 72.73) < 0.5) {
+            ++at660;
+        } else if (period > 72.73 && period < 109.09) {
+            ++between;
+        } else {
+            ADD_FAILURE() << "a period of " << period << " frames at frame "
+                          << crossings[i - 1] - static_cast<double>(match.offset);
+        }
+    }
+    EXPECT_GT(at440, 100);
+    EXPECT_GT(at660, 100);
+    EXPECT_LE(between, 2);
+    // No phase jump: a sine's samples follow s[n+1] = 2 cos(w) s[n] - s[n-1].
+    // At a change of pitch whose phase carries on, what is left over stays
+    // under 8192 * (w660 - w440), 236; a jump of a tenth of a turn leaves
+    // some 5000.
+    constexpr double kTwoCos440 = 1.996684; // 2 cos(2 pi 440 / 48000)
+    constexpr double kTwoCos660 = 1.992541; // 2 cos(2 pi 660 / 48000)
+    for (std::int64_t n = steadyFrom + 1; n + 1 < steadyTo; ++n) {
+        const auto at = [&](std::int64_t i) {
+            return static_cast<double>(recorded[static_cast<std::size_t>(i)]);
+        };
+        const double left440 = at(n + 1) - kTwoCos440 * at(n) + at(n - 1);
+        const double left660 = at(n + 1) - kTwoCos660 * at(n) + at(n - 1);
+        ASSERT_LE(std::min(std::abs(left440), std::abs(left660)), 300.0)
+            << "a jump at frame " << n - match.offset;
+    }
+
+    // The end fades out over 4 ms: full just before, almost nothing in its
+    // last two thirds of a millisecond.
+    EXPECT_GE(peak(recorded, loop.last - 400, loop.last - 250), 8150);
+    EXPECT_LE(peak(recorded, loop.last - 31, loop.last + 1), 1000);
+
+    const double tail = ms(m_recording.arrivalOf(first + loop.last) - ended);
+    for (std::size_t i = 0; i < pieceCalls.size(); ++i) {
+        EXPECT_GE(pieceCalls[i], 100.0) << "piece " << i;
+        EXPECT_LE(pieceCalls[i], 350.0) << "piece " << i;
+        std::printf("figure: loop piece %zu of 100 ms: the call took %.1f ms\n", i, pieceCalls[i]);
+    }
+    std::printf("figure: loop of %.1f ms; endLoop to the fade's last sample %.1f ms\n",
+                loop.milliseconds(), tail);
+}
+
+TEST_F(WaveOutTone, ToneAfterTheLoopHasEndedIsAToneOfItsOwn)
+{
+    const std::int64_t first = m_recording.frames();
+    m_output.playLoopPiece(660, 100);
+    m_output.endLoop();
+    m_output.play(440, 100);
+    const std::vector<std::int16_t> recorded = m_recording.waitForSounds(first, 2);
+    ASSERT_FALSE(recorded.empty());
+    const std::vector<Segment> segments = soundingSegments(recorded);
+    ASSERT_EQ(segments.size(), 2u) << "the tone ran on from the loop";
+    const std::vector<std::int16_t> tone = synthesizeTone(440, 100);
+    const ToneMatch match = matchTone(recorded, tone, segments[1].first, segments[0].last + 1);
+    EXPECT_EQ(match.mismatches, 0) << "worst " << match.worstError << " LSB";
+    // The loop's fade ends with a zero, then 2 ms at least before the tone.
+    EXPECT_GE(match.offset - segments[0].last, 96);
+}
+
+TEST_F(WaveOutTone, ServerThatStopsAnsweringCostsABoundedWaitAndTheToneComesBackAfter)
+{
+    m_output.play(440, 50);
+    ASSERT_TRUE(control("freeze", true));
+    for (const std::int32_t durationMs : {300, 100, 100}) {
+        const Clock::time_point called = Clock::now();
+        m_output.play(440, durationMs);
+        const double took = ms(Clock::now() - called);
+        EXPECT_GE(took, durationMs);
+        EXPECT_LE(took, durationMs + 250.0);
+        std::printf("figure: server frozen, tone of %d ms: the call took %.1f ms\n", durationMs,
+                    took);
+    }
+    ASSERT_TRUE(control("freeze", false));
+    // What was queued when it froze may play once it goes on: the tone
+    // looked for is the next one, of its own pitch.
+    const Clock::time_point deadline = Clock::now() + 10s;
+    bool heard = false;
+    while (!heard && Clock::now() < deadline) {
+        const std::int64_t first = m_recording.frames();
+        m_output.play(1000, 200);
+        const std::vector<std::int16_t> recorded = m_recording.waitFor(
+            first, [](const std::vector<std::int16_t>& s) { return s.size() >= 24000; });
+        for (const Segment& segment : soundingSegments(recorded)) {
+            const auto begin = recorded.begin() + segment.first;
+            const std::vector<std::int16_t> part(begin, begin + segment.frames());
+            heard = heard || (segment.milliseconds() > 190.0 &&
+                              std::abs(zeroCrossingFrequency(part) - 1000.0) < 2.0);
+        }
+    }
+    EXPECT_TRUE(heard) << "no tone once the server went on";
+}
+
+// Run with no sound server to reach (see tests/windows/CMakeLists.txt).
+TEST(WaveOutNoDevice, ToneIsSilenceOfItsLength)
+{
+    WaveOutToneOutput::Options options;
+    options.openAtOnce = true;
+    WaveOutToneOutput output(options);
+    ASSERT_FALSE(output.waitUntilOpen(5s)) << "a device opened: the test needs none";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first tone" : "the next, tried again");
+        const Clock::time_point called = Clock::now();
+        output.play(440, 200);
+        const double tone = ms(Clock::now() - called);
+        EXPECT_GE(tone, 200.0);
+        EXPECT_LE(tone, 250.0);
+        const Clock::time_point pieceCalled = Clock::now();
+        output.playLoopPiece(440, 100);
+        output.endLoop();
+        const double pieceTook = ms(Clock::now() - pieceCalled);
+        EXPECT_GE(pieceTook, 100.0);
+        EXPECT_LE(pieceTook, 150.0);
+        std::printf("figure: no device: a tone of 200 ms took %.1f ms\n", tone);
+    }
+}
+
+} // namespace
+} // namespace diapason::testing
