@@ -257,10 +257,11 @@ bool PulseSession::sleepUntil(Clock::time_point deadline)
 
 bool PulseSession::write(std::span<const std::int16_t> frames, std::int64_t offsetFrames, Seek seek)
 {
+    const pa_seek_mode_t mode = seek == Seek::OnRead ? PA_SEEK_RELATIVE_ON_READ
+                                : seek == Seek::At   ? PA_SEEK_ABSOLUTE
+                                                     : PA_SEEK_RELATIVE;
     return m_pa->streamWrite(m_stream, frames.data(), frames.size() * sizeof(std::int16_t), nullptr,
-                             offsetFrames * kFrameBytes,
-                             seek == Seek::OnRead ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE) >=
-           0;
+                             offsetFrames * kFrameBytes, mode) >= 0;
 }
 
 bool PulseSession::cork(bool corked)

@@ -79,7 +79,8 @@ public:
 
     enum class Seek {
         AfterLast, // at the write index
-        OnRead     // at the server's read index, when the write reaches it
+        OnRead,    // at the server's read index, when the write reaches it
+        At         // at that index of the stream
     };
     bool write(std::span<const std::int16_t> frames, std::int64_t offsetFrames, Seek seek);
     // Needs no waiting for: the server takes a cork or an uncork in turn with

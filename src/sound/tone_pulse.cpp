@@ -32,9 +32,15 @@ using std::chrono::milliseconds;
 constexpr milliseconds kTakeGrace{170};
 constexpr milliseconds kAnswerGrace{50};
 
-// From the tone's end on, how often the server is asked whether it has taken
-// the last sample: a graph cycle of a low-latency server is some 5 ms.
+// From the tone's end on, the shortest time between two questions whether
+// the server has taken the last sample.
 constexpr milliseconds kLookInterval{1};
+
+Clock::duration framesToDuration(std::int64_t frames)
+{
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::microseconds(frames * 1'000'000 / kToneSampleRate));
+}
 
 } // namespace
 
@@ -42,21 +48,35 @@ class PulseToneOutput::Connection
 {
 public:
     explicit Connection(Options options);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
 
-    void sound(std::int32_t frequencyHz, std::int32_t durationMs, Clock::time_point start);
+    void sound(std::int32_t frequencyHz, std::int32_t durationMs, bool piece,
+               Clock::time_point start);
+    void endLoop();
     // After a failure half-way through a tone: what it queued must not play.
     void discard();
 
 private:
     bool playTone(std::int32_t frequencyHz, std::int32_t durationMs, Clock::time_point start);
+    bool playPiece(std::int32_t frequencyHz, std::int32_t durationMs, Clock::time_point start);
     bool finishTone(Clock::time_point endsAt, Clock::time_point giveUpAt,
-                    Clock::time_point answerBy);
+                    Clock::time_point answerBy, std::int64_t tailFrames, bool piece);
+    void tell(LoopMark::Kind kind, std::int64_t at, std::int32_t frequencyHz) const;
 
     const Options m_options;
     PulseSession m_session;
     ToneTimeline m_timeline;
     IdleCork m_cork;
     ToneWriter m_writer;
+    // The loop's samples, while m_timeline has a loop.
+    std::optional<ContinuousTone> m_loopTone;
+    // The loop's first answer after its first piece says where it begins.
+    bool m_originKnown = false;
+    std::int64_t m_startFrames = 0;
+    // Where the loop's fade-out ends, until the server has taken it.
+    std::optional<std::int64_t> m_endPending;
 };
 
 PulseToneOutput::Connection::Connection(Options options)
@@ -65,11 +85,30 @@ PulseToneOutput::Connection::Connection(Options options)
     m_session.setDropHandler([this] {
         m_timeline.forget();
         m_cork.forget();
+        m_endPending.reset();
     });
 }
 
+// The program's end: a loop's fade-out just written is let play rather than
+// cut off with the connection, within a bounded wait.
+PulseToneOutput::Connection::~Connection()
+{
+    if (!m_endPending || !m_session.startLoop()) {
+        return;
+    }
+    const PulseSession::Lock lock(m_session);
+    const Clock::time_point giveUpAt = Clock::now() + kTakeGrace;
+    while (m_endPending && m_session.answers(giveUpAt)) {
+        const std::optional<StreamIndices> said = m_session.indices();
+        if (!said || ToneTimeline::hasPlayed(*m_endPending, *said) ||
+            !m_session.sleepUntil(std::min(giveUpAt, Clock::now() + milliseconds(5)))) {
+            break;
+        }
+    }
+}
+
 void PulseToneOutput::Connection::sound(std::int32_t frequencyHz, std::int32_t durationMs,
-                                        Clock::time_point start)
+                                        bool piece, Clock::time_point start)
 {
     if (!m_session.startLoop()) {
         return;
@@ -78,7 +117,11 @@ void PulseToneOutput::Connection::sound(std::int32_t frequencyHz, std::int32_t d
     if (!m_session.connect(start + PulseSession::kConnectBudget)) {
         return;
     }
-    if (!playTone(frequencyHz, durationMs, start)) {
+    m_endPending.reset();
+    // A tone asked for while the loop carries on joins it as a piece does.
+    const bool joins = piece || m_timeline.loop().has_value();
+    if (!(joins ? playPiece(frequencyHz, durationMs, start)
+                : playTone(frequencyHz, durationMs, start))) {
         m_session.drop(m_session.failure(kTakeGrace + kAnswerGrace));
     }
 }
@@ -92,6 +135,14 @@ void PulseToneOutput::Connection::discard()
     // Disconnected, the stream's queue goes with it; the next tone connects
     // afresh.
     m_session.drop("a tone failed half-way, what it had queued is dropped");
+}
+
+void PulseToneOutput::Connection::tell(LoopMark::Kind kind, std::int64_t at,
+                                       std::int32_t frequencyHz) const
+{
+    if (m_options.loopMarks) {
+        m_options.loopMarks(LoopMark{kind, at, frequencyHz});
+    }
 }
 
 bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_t durationMs,
@@ -118,19 +169,120 @@ bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_
             synthesizeToneFrames(frequencyHz, total, first, out);
         }
     };
-    if (!m_writer.write(m_session, source, total, offset, giveUpAt)) {
+    if (!m_writer.write(m_session, source, total, offset, PulseSession::Seek::OnRead, giveUpAt)) {
         return false;
     }
-    return finishTone(start + milliseconds(durationMs), giveUpAt, answerBy);
+    return finishTone(start + milliseconds(durationMs), giveUpAt, answerBy, 0, false);
+}
+
+// A piece is written with what it carries on with and that one's fade-out:
+// the next piece joins it wherever it comes within kCarryOnFrames, and a
+// loop that nothing ends fades out by itself.
+bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32_t durationMs,
+                                            Clock::time_point start)
+{
+    const Clock::time_point giveUpAt = start + milliseconds(durationMs) + kTakeGrace;
+    const Clock::time_point answerBy = giveUpAt + kAnswerGrace;
+    if (!m_cork.toneAsked()) {
+        return false;
+    }
+    std::optional<LoopLayout>& loop = m_timeline.loop();
+    std::optional<StreamIndices> said;
+    if (loop || m_timeline.needsIndices()) {
+        if (!m_session.answers(start + PulseSession::kConnectBudget)) {
+            return false;
+        }
+        said = m_session.indices();
+    }
+    const std::int64_t pieceFrames = toneFrameCount(durationMs);
+    std::int64_t offset = 0;
+    PulseSession::Seek seek = PulseSession::Seek::At;
+    if (loop && m_originKnown && said) {
+        const LoopPlace place = placeLoopPiece(*loop, *said, m_loopTone->fadeFrames());
+        if (place.kind == LoopPlace::Kind::Join) {
+            m_loopTone->changePitch(place.at - loop->origin, frequencyHz);
+            tell(LoopMark::Kind::Join, place.at - loop->origin, frequencyHz);
+        } else {
+            loop->origin = place.at;
+            m_loopTone.emplace(frequencyHz);
+            tell(LoopMark::Kind::Start, 0, frequencyHz);
+        }
+        loop->pieceStart = place.at;
+        offset = place.at;
+    } else {
+        // A loop starts where a tone would, its place in the index learnt
+        // from the server's first answer after it.
+        offset = m_timeline.placeTone(said);
+        seek = PulseSession::Seek::OnRead;
+        loop.emplace();
+        m_loopTone.emplace(frequencyHz);
+        m_originKnown = false;
+        tell(LoopMark::Kind::Start, 0, frequencyHz);
+    }
+    const std::int64_t base = loop->pieceStart - loop->origin; // in the loop's frames
+    const std::int64_t fadeAt = base + pieceFrames + kCarryOnFrames;
+    m_loopTone->endAt(fadeAt);
+    const std::int64_t total = pieceFrames + kCarryOnFrames + m_loopTone->fadeFrames();
+    m_startFrames = total + kPaddingFrames;
+    loop->pieceEnd = loop->pieceStart + pieceFrames;
+    loop->fadeAt = loop->origin + fadeAt;
+    const ContinuousTone& tone = *m_loopTone;
+    const FrameSource source = [&](std::int64_t first, std::span<std::int16_t> out) {
+        tone.render(base + first, out);
+    };
+    if (!m_writer.write(m_session, source, total, offset, seek, giveUpAt)) {
+        return false;
+    }
+    return finishTone(start + milliseconds(durationMs), giveUpAt, answerBy, total - pieceFrames,
+                      true);
+}
+
+void PulseToneOutput::Connection::endLoop()
+{
+    if (!m_timeline.loop() || !m_session.startLoop()) {
+        return;
+    }
+    const PulseSession::Lock lock(m_session);
+    std::optional<LoopLayout> loop;
+    std::swap(loop, m_timeline.loop());
+    if (!m_originKnown || m_session.broken() ||
+        !m_session.answers(Clock::now() + PulseSession::kConnectBudget)) {
+        // What carries on fades out by itself.
+        return;
+    }
+    const std::optional<StreamIndices> said = m_session.indices();
+    const std::optional<std::int64_t> at = said ? placeLoopEnd(*loop, *said) : std::nullopt;
+    const std::int64_t fadeFrames = m_loopTone->fadeFrames();
+    if (!at) {
+        m_timeline.toneTaken(loop->fadeAt + fadeFrames);
+        return;
+    }
+    m_loopTone->endAt(*at - loop->origin);
+    tell(LoopMark::Kind::End, *at - loop->origin, m_loopTone->frequency());
+    const ContinuousTone& tone = *m_loopTone;
+    const std::int64_t base = *at - loop->origin;
+    const FrameSource source = [&](std::int64_t first, std::span<std::int16_t> out) {
+        tone.render(base + first, out);
+    };
+    if (!m_writer.write(m_session, source, fadeFrames, *at, PulseSession::Seek::At,
+                        Clock::now() + kTakeGrace)) {
+        m_session.drop(m_session.failure(kTakeGrace));
+        return;
+    }
+    // The next tone keeps its distance from the fade-out's end.
+    m_timeline.toneTaken(*at + fadeFrames);
+    m_endPending = *at + fadeFrames;
 }
 
 // Waits until the tone has ended: the server has taken its last sample, which
 // its read index passing the tone's end says. Not pa_stream_drain: PipeWire's
 // server answers it a graph cycle or two after that, and holds back samples
 // written while it is out until it has answered; the loop's pieces would come
-// some 13 ms apart.
+// some 13 ms apart. `tailFrames`: what was written after the tone's end
+// before the padding (a piece's carrying on).
 bool PulseToneOutput::Connection::finishTone(Clock::time_point endsAt, Clock::time_point giveUpAt,
-                                             Clock::time_point answerBy)
+                                             Clock::time_point answerBy, std::int64_t tailFrames,
+                                             bool piece)
 {
     std::optional<std::int64_t> toneEnd; // in the server's stream index
     for (Clock::time_point nextLook = endsAt;;) {
@@ -141,12 +293,24 @@ bool PulseToneOutput::Connection::finishTone(Clock::time_point endsAt, Clock::ti
         if (!m_session.answers(Clock::now() >= giveUpAt ? answerBy : giveUpAt)) {
             return false;
         }
-        if (const std::optional<StreamIndices> said = m_session.indices()) {
+        std::optional<StreamIndices> said = m_session.indices();
+        if (said) {
             if (!toneEnd) {
-                toneEnd = ToneTimeline::toneEndFrom(*said);
+                toneEnd = ToneTimeline::toneEndFrom(*said) - tailFrames;
+                if (piece && !m_originKnown) {
+                    std::optional<LoopLayout>& loop = m_timeline.loop();
+                    const std::int64_t origin = said->write - m_startFrames;
+                    loop->pieceEnd += origin - loop->origin;
+                    loop->fadeAt += origin - loop->origin;
+                    loop->pieceStart = origin;
+                    loop->origin = origin;
+                    m_originKnown = true;
+                }
             }
             if (ToneTimeline::hasPlayed(*toneEnd, *said)) {
-                m_timeline.toneTaken(*toneEnd);
+                if (!piece) {
+                    m_timeline.toneTaken(*toneEnd);
+                }
                 break;
             }
         }
@@ -154,10 +318,15 @@ bool PulseToneOutput::Connection::finishTone(Clock::time_point endsAt, Clock::ti
             // Alive, and behind: the rest plays on after the call, the
             // silence after it letting its end go.
             soundLog("tone not taken by its deadline; the server answers, the tone plays on");
-            m_timeline.tonePlaysOn();
+            if (!piece) {
+                m_timeline.tonePlaysOn();
+            }
             break;
         }
-        nextLook = Clock::now() + kLookInterval;
+        // The next look when the server should have read to the end, not
+        // sooner: a server that renders in blocks may need one more.
+        const std::int64_t left = said && toneEnd ? *toneEnd - said->read : 0;
+        nextLook = Clock::now() + std::max<Clock::duration>(kLookInterval, framesToDuration(left));
     }
     m_cork.toneEnded();
     return true;
@@ -177,9 +346,32 @@ void PulseToneOutput::play(std::int32_t frequencyHz, std::int32_t durationMs)
     if (!isSoundableTone(frequencyHz, durationMs)) {
         return;
     }
+    sound(frequencyHz, durationMs, false);
+}
+
+void PulseToneOutput::playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs)
+{
+    if (!isSoundableTone(frequencyHz, durationMs)) {
+        endLoop();
+        return;
+    }
+    sound(frequencyHz, durationMs, true);
+}
+
+void PulseToneOutput::endLoop()
+{
+    try {
+        m_connection->endLoop();
+    } catch (...) {
+        m_connection->discard();
+    }
+}
+
+void PulseToneOutput::sound(std::int32_t frequencyHz, std::int32_t durationMs, bool piece)
+{
     const Clock::time_point start = Clock::now();
     try {
-        m_connection->sound(frequencyHz, durationMs, start);
+        m_connection->sound(frequencyHz, durationMs, piece, start);
     } catch (...) {
         // Sound never stops the program; the tone is silence instead, and
         // what part of it was queued goes too.

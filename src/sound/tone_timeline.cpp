@@ -7,6 +7,40 @@
 
 namespace diapason {
 
+namespace {
+
+std::int64_t joinPoint(const LoopLayout& loop, StreamIndices said)
+{
+    const std::int64_t ahead = said.read + kJoinAheadFrames;
+    if (loop.pieceEnd - ahead > kMostQueuedFrames) {
+        // The last piece has hardly played, the server stalled: it goes,
+        // from where the server reads on.
+        return std::max(ahead, loop.pieceStart);
+    }
+    return std::max(ahead, loop.pieceEnd);
+}
+
+} // namespace
+
+LoopPlace placeLoopPiece(const LoopLayout& loop, StreamIndices said, std::int64_t fadeFrames)
+{
+    const std::int64_t at = joinPoint(loop, said);
+    if (at < loop.fadeAt) {
+        return {LoopPlace::Kind::Join, at};
+    }
+    // Late: a dip, never a click. The fade-out under way plays to its end.
+    return {LoopPlace::Kind::Restart, std::max(at, loop.fadeAt + fadeFrames)};
+}
+
+std::optional<std::int64_t> placeLoopEnd(const LoopLayout& loop, StreamIndices said)
+{
+    const std::int64_t at = joinPoint(loop, said);
+    if (at >= loop.fadeAt) {
+        return std::nullopt;
+    }
+    return at;
+}
+
 std::int64_t ToneTimeline::placeTone(std::optional<StreamIndices> said)
 {
     std::int64_t offset = 0;

@@ -33,6 +33,50 @@ inline constexpr std::int64_t kSeparationFrames = 96;
 // back until more comes or the stream is drained.
 inline constexpr std::int64_t kPaddingFrames = 8192;
 
+// How far past the read index the server last told a join, or the loop's
+// fade-out, is written: far enough that the server has not read there by the
+// time the samples reach it, near enough that the change is heard at once.
+inline constexpr std::int64_t kJoinAheadFrames = 240;
+
+// How long a loop piece carries on past its end, waiting for the next piece
+// to join it: a tick late by 50 ms, a graph cycle at the largest quantum and
+// the server's reply all fit in it. The fade-out follows.
+inline constexpr std::int64_t kCarryOnFrames = 14400;
+
+// A piece that finds more than this of the last one not yet played replaces
+// it from the read index on, rather than queueing behind it: what is queued
+// stays within a piece and two graph cycles, whatever the server does.
+inline constexpr std::int64_t kMostQueuedFrames = 2 * kPaddingFrames;
+
+// Where the loop's samples lie in the stream's index. Each piece is written
+// with what it carries on with and the fade-out after that; the next piece
+// or the loop's end writes over them.
+struct LoopLayout
+{
+    std::int64_t origin = 0;     // the loop's first frame
+    std::int64_t pieceStart = 0; // the last piece's
+    std::int64_t pieceEnd = 0;   // the carrying on's first frame
+    std::int64_t fadeAt = 0;     // the fade-out's first frame
+};
+
+struct LoopPlace
+{
+    // Join: the phase carries on at `at`. Restart: what was written has
+    // faded out by then, or may have; a new loop fades in at `at`.
+    enum class Kind { Join, Restart } kind;
+    std::int64_t at;
+};
+
+// Where the next piece goes: just after the last one when the server has not
+// read past its end yet, a little ahead of the read index otherwise, over
+// the last one when little of it has been played; a restart where the fade
+// has begun.
+LoopPlace placeLoopPiece(const LoopLayout& loop, StreamIndices said, std::int64_t fadeFrames);
+
+// Where the loop's fade-out goes: as a join would, and nowhere when the
+// carrying on has begun its own fade-out.
+std::optional<std::int64_t> placeLoopEnd(const LoopLayout& loop, StreamIndices said);
+
 class ToneTimeline
 {
 public:
@@ -70,14 +114,19 @@ public:
     // A cork waits for the rest of a tone that plays on; by the next try it
     // has had long enough.
     void queueSettled() { m_mayBeQueued = false; }
-    // Corked or disconnected: the indices start afresh.
+    // Corked or disconnected: the indices start afresh, and a loop with them.
     void forget()
     {
         m_mayBeQueued = false;
         m_lastToneEnd = -1;
+        m_loop.reset();
     }
 
+    // The loop that carries on, if one does.
+    std::optional<LoopLayout>& loop() { return m_loop; }
+
 private:
+    std::optional<LoopLayout> m_loop;
     bool m_mayBeQueued = false;
     // Where the last tone ended in the stream's index, once the server has
     // taken it; -1 when unknown or long past.

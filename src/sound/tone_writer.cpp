@@ -28,7 +28,7 @@ Clock::duration framesToDuration(std::int64_t frames)
 } // namespace
 
 bool ToneWriter::write(PulseSession& session, const FrameSource& source, std::int64_t total,
-                       std::int64_t offset, Clock::time_point giveUpAt)
+                       std::int64_t offset, PulseSession::Seek seek, Clock::time_point giveUpAt)
 {
     const Clock::time_point firstWrite = Clock::now();
     for (std::int64_t written = 0; written < total;) {
@@ -43,13 +43,13 @@ bool ToneWriter::write(PulseSession& session, const FrameSource& source, std::in
         source(written, m_piece);
         const bool first = written == 0;
         if (!session.write(m_piece, first ? offset : 0,
-                           first ? PulseSession::Seek::OnRead : PulseSession::Seek::AfterLast)) {
+                           first ? seek : PulseSession::Seek::AfterLast)) {
             return false;
         }
         written += count;
     }
-    // The next tone goes at the read index, over what of this has not been
-    // taken.
+    // The next tone goes at the read index, or a loop's next piece where it
+    // joins, over what of this has not been taken.
     m_piece.assign(static_cast<std::size_t>(kPaddingFrames), 0);
     return session.write(m_piece, 0, PulseSession::Seek::AfterLast);
 }

@@ -22,11 +22,12 @@ using FrameSource = std::function<void(std::int64_t first, std::span<std::int16_
 class ToneWriter
 {
 public:
-    // Writes `total` frames, the first `offset` frames after the read index,
-    // then kPaddingFrames of silence. False when the connection broke or the
+    // Writes `total` frames, the first at `offset` as `seek` says, then
+    // kPaddingFrames of silence. False when the connection broke or the
     // server stopped taking samples before giveUpAt.
     bool write(PulseSession& session, const FrameSource& source, std::int64_t total,
-               std::int64_t offset, PulseSession::Clock::time_point giveUpAt);
+               std::int64_t offset, PulseSession::Seek seek,
+               PulseSession::Clock::time_point giveUpAt);
 
 private:
     std::vector<std::int16_t> m_piece;
