@@ -11,6 +11,7 @@ import unittest
 
 import scenario
 import sound_faults
+import tones
 from desktop import SAMPLE_RATE, DesktopError, wait_for
 from program import TIMEOUT
 from scenario import Scenario
@@ -63,7 +64,15 @@ class FaultScenario(Scenario):
         """Once a server answers again, the loop's next pieces are heard whole."""
         program = self.program
         start = program.recording.position()
-        program.wait_onsets(start, 2)
+        # The loop's start, after any remnant of the stream held before: a
+        # sound that is over by STALE_MS.
+        onset = program.wait_onsets(start, 1)
+        stale = onset + SAMPLE_RATE * STALE_MS // 1000
+        program.recording.wait_until(stale + SAMPLE_RATE // 20)
+        if not tones.find_tones(program.recording.samples(stale, stale + SAMPLE_RATE // 20),
+                                SAMPLE_RATE):
+            onset = program.wait_onsets(start, 2)
+        program.recording.wait_until(onset + SAMPLE_RATE * 3 // 2)
         program.click("chkboucle")
         self.wait_shows(chkboucle=False)
         heard = program.tones_since(start)
@@ -71,8 +80,12 @@ class FaultScenario(Scenario):
         # for the stream the window has given up on: a remnant of a piece,
         # no longer than the server's buffer (a PipeWire quantum, 5 ms here).
         whole = [tone for tone in heard if not tone.cut and tone.end_ms > STALE_MS]
-        self.assertTrue(whole, "no whole piece heard after the server came back: %s" % heard)
-        self.assertTones(whole, [(frequency, PIECE_MS)] * len(whole), "after the fault")
+        self.assertEqual(len(whole), 1,
+                         "not one loop heard after the server came back: %s" % heard)
+        # One tone through its pieces, the one under way at the release the last.
+        self.assertAlmostEqual(whole[0].frequency, frequency, delta=1.0, msg=str(whole[0]))
+        self.assertGreaterEqual(whole[0].duration_ms, 2 * PIECE_MS - 1.5, str(whole[0]))
+        self.assertLess(whole[0].duration_ms, 3 * PIECE_MS, str(whole[0]))
 
 
 class NoServerTest(FaultScenario):
@@ -110,8 +123,8 @@ class ServerFailsDuringALoopTest(FaultScenario):
         start = program.mark()
         program.click("chkboucle")
         # In the middle of the second piece.
-        second = program.wait_onsets(start, 2)
-        program.recording.wait_until(second + SAMPLE_RATE // 10)
+        onset = program.wait_onsets(start, 1)
+        program.recording.wait_until(onset + SAMPLE_RATE * 11 // 10)
 
     def test_killed_the_window_keeps_answering_and_the_next_server_is_heard(self):
         program = self.program

@@ -672,6 +672,38 @@ INSTANTIATE_TEST_SUITE_P(Servers, PulseToneTest,
                                            ServerSetup{SoundServerKind::PipeWire, 0}),
                          setupName);
 
+// PipeWire's graph stopped while its Pulse server answers: pieces asked for
+// meanwhile do not pile up behind each other, and once the graph goes on, a
+// release ends the loop at once rather than after all of them.
+using StoppedGraphToneTest = PulseToneTest;
+
+TEST_P(StoppedGraphToneTest, PiecesReplaceTheUnplayedOneAndTheReleaseEndsTheLoopSoon)
+{
+    PulseToneOutput output;
+    output.playLoopPiece(440, 1000);
+    m_server.stopGraph(true);
+    for (int i = 0; i < 3; ++i) {
+        const Clock::time_point before = Clock::now();
+        output.playLoopPiece(440, 1000);
+        EXPECT_LT(Clock::now() - before, 1000ms + kOverrun);
+    }
+    m_server.stopGraph(false);
+    output.endLoop();
+    const std::vector<Segment> heard = heardTones(1);
+    ASSERT_FALSE(heard.empty());
+    // The graph that goes on again may skip a few cycles as it catches up:
+    // what counts is how long the sound lasts from its first sample to its
+    // last. The first piece, and at most the rest of one more: not the three
+    // asked for while the graph stood still.
+    const double lasted =
+        static_cast<double>(heard.back().last - heard.front().first) * 1000.0 / 48000.0;
+    EXPECT_GE(lasted, 1000.0);
+    EXPECT_LT(lasted, 2000.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Graph, StoppedGraphToneTest,
+                         ::testing::Values(ServerSetup{SoundServerKind::PipeWire, 0}), setupName);
+
 // A live server whose sink runs behind: PipeWire's graph at a quantum of 85 and
 // 170 ms, as power-saving set-ups and some Bluetooth, HDMI or USB devices run.
 // It answers, late: nothing may be lost, nor the connection dropped.
