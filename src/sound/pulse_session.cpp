@@ -21,6 +21,13 @@ constexpr auto kFrameBytes = static_cast<std::int64_t>(sizeof(std::int16_t));
 constexpr int kTargetLengthMs = 10;
 constexpr int kPrebufferMs = 2;
 
+// While a loop plays, the queue is always long, and the server need not ask
+// for more every 2.5 ms as it does at a tone's latency: it asks every
+// kLoopRequestMs, and renders some 10 ms ahead (PulseAudio keeps
+// (tlength - 2 minreq) / 2 in the sink).
+constexpr int kLoopTargetLengthMs = 60;
+constexpr int kLoopRequestMs = 20;
+
 // Who the stream is, for the desktop's volume control. The role: a tone is a
 // note the user asked to hear, played at the music's volume; "event" would
 // class it with notification sounds, which desktops turn down or off.
@@ -32,6 +39,15 @@ constexpr const char* kMediaRole = "music";
 std::uint32_t bytesFor(int ms)
 {
     return static_cast<std::uint32_t>(toneFrameCount(ms) * kFrameBytes);
+}
+
+pa_buffer_attr bufferAttributes(bool looping)
+{
+    return {.maxlength = static_cast<std::uint32_t>(-1),
+            .tlength = bytesFor(looping ? kLoopTargetLengthMs : kTargetLengthMs),
+            .prebuf = bytesFor(kPrebufferMs),
+            .minreq = looping ? bytesFor(kLoopRequestMs) : static_cast<std::uint32_t>(-1),
+            .fragsize = static_cast<std::uint32_t>(-1)};
 }
 
 // A property list, freed when it goes.
@@ -197,11 +213,8 @@ bool PulseSession::ensureStream(Clock::time_point deadline)
         return false;
     }
     m_pa->streamOnState(m_stream, &PulseSession::onStreamState, this);
-    const pa_buffer_attr attributes{.maxlength = static_cast<std::uint32_t>(-1),
-                                    .tlength = bytesFor(kTargetLengthMs),
-                                    .prebuf = bytesFor(kPrebufferMs),
-                                    .minreq = static_cast<std::uint32_t>(-1),
-                                    .fragsize = static_cast<std::uint32_t>(-1)};
+    const pa_buffer_attr attributes = bufferAttributes(false);
+    m_looping = false;
     if (m_pa->streamConnect(m_stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr,
                             nullptr) < 0) {
         return false;
@@ -271,6 +284,22 @@ bool PulseSession::cork(bool corked)
         return false;
     }
     m_pa->operationUnref(operation);
+    return true;
+}
+
+bool PulseSession::setLooping(bool looping)
+{
+    if (looping == m_looping) {
+        return true;
+    }
+    const pa_buffer_attr attributes = bufferAttributes(looping);
+    pa_operation* operation =
+        m_pa->streamSetBufferAttributes(m_stream, &attributes, nullptr, nullptr);
+    if (operation == nullptr) {
+        return false;
+    }
+    m_pa->operationUnref(operation);
+    m_looping = looping;
     return true;
 }
 

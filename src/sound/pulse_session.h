@@ -86,6 +86,10 @@ public:
     // Needs no waiting for: the server takes a cork or an uncork in turn with
     // the samples.
     bool cork(bool corked);
+    // A loop asks the server for data far less often than a tone, which
+    // wants its first sample at once: see kLoopRequestMs. Not waited for
+    // either.
+    bool setLooping(bool looping);
 
     // One timer for the owner's own use, on the mainloop thread with the lock
     // held; re-armed by each call, gone with the connection.
@@ -127,6 +131,7 @@ private:
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
     bool m_answered = false;
+    bool m_looping = false;
     pa_time_event* m_alarm = nullptr;
     std::function<void()> m_alarmHandler;
     std::function<void()> m_dropHandler;

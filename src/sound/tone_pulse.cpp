@@ -150,7 +150,7 @@ bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_
 {
     const Clock::time_point giveUpAt = start + milliseconds(durationMs) + kTakeGrace;
     const Clock::time_point answerBy = giveUpAt + kAnswerGrace;
-    if (!m_cork.toneAsked()) {
+    if (!m_cork.toneAsked() || !m_session.setLooping(false)) {
         return false;
     }
     std::optional<StreamIndices> said;
@@ -199,6 +199,11 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
     PulseSession::Seek seek = PulseSession::Seek::At;
     if (loop && m_originKnown && said) {
         const LoopPlace place = placeLoopPiece(*loop, *said, m_loopTone->fadeFrames());
+        // From the second piece on the loop is under way: the first sounds
+        // as soon as a tone does.
+        if (!m_session.setLooping(true)) {
+            return false;
+        }
         if (place.kind == LoopPlace::Kind::Join) {
             m_loopTone->changePitch(place.at - loop->origin, frequencyHz);
             tell(LoopMark::Kind::Join, place.at - loop->origin, frequencyHz);
@@ -264,8 +269,16 @@ void PulseToneOutput::Connection::endLoop()
     const FrameSource source = [&](std::int64_t first, std::span<std::int16_t> out) {
         tone.render(base + first, out);
     };
-    if (!m_writer.write(m_session, source, fadeFrames, *at, PulseSession::Seek::At,
+    // Silence after the fade-out over all that was written beyond it: a
+    // server that reads ahead of its last answer (a graph catching up after
+    // a stall) then cuts the loop short rather than playing on.
+    const std::int64_t frames = std::max(fadeFrames, loop->fadeAt + fadeFrames - *at);
+    if (!m_writer.write(m_session, source, frames, *at, PulseSession::Seek::At,
                         Clock::now() + kTakeGrace)) {
+        m_session.drop(m_session.failure(kTakeGrace));
+        return;
+    }
+    if (!m_session.setLooping(false)) {
         m_session.drop(m_session.failure(kTakeGrace));
         return;
     }

@@ -679,6 +679,7 @@ using StoppedGraphToneTest = PulseToneTest;
 
 TEST_P(StoppedGraphToneTest, PiecesReplaceTheUnplayedOneAndTheReleaseEndsTheLoopSoon)
 {
+    const LogLines log;
     PulseToneOutput output;
     output.playLoopPiece(440, 1000);
     m_server.stopGraph(true);
@@ -698,7 +699,7 @@ TEST_P(StoppedGraphToneTest, PiecesReplaceTheUnplayedOneAndTheReleaseEndsTheLoop
     const double lasted =
         static_cast<double>(heard.back().last - heard.front().first) * 1000.0 / 48000.0;
     EXPECT_GE(lasted, 1000.0);
-    EXPECT_LT(lasted, 2000.0);
+    EXPECT_LT(lasted, 2000.0) << joined(log.lines());
 }
 
 INSTANTIATE_TEST_SUITE_P(Graph, StoppedGraphToneTest,
