@@ -78,7 +78,8 @@ PITCH_WINDOW_MS = 20.0
 def find_pitches(samples, tone):
     """The parts of one tone (a loop) that hold one pitch each, in order, as
     Tones of their own: where the pitch changes, one ends and the next
-    begins. Windows too short to tell a pitch go with the part before."""
+    begins. Windows too short to tell a pitch (a pitch under some 75 Hz) make
+    parts of their own, their pitch told over the whole part."""
     window = int(PITCH_WINDOW_MS * tone.rate / 1000)
     parts = []
     begin = tone.start
@@ -86,8 +87,10 @@ def find_pitches(samples, tone):
         end = min(begin + window, tone.end)
         frequency = _window_frequency(samples, begin, end, tone.rate)
         last = parts[-1] if parts else None
-        if last is not None and (frequency is None or last.frequency is None or
-                                 abs(frequency - last.frequency) < 0.02 * last.frequency):
+        if last is not None and (
+                (frequency is None and last.frequency is None) or
+                (frequency is not None and last.frequency is not None and
+                 abs(frequency - last.frequency) < 0.02 * last.frequency)):
             last.end = end
         else:
             parts.append(Tone(begin, end, tone.rate, frequency, False))
