@@ -129,5 +129,94 @@ INSTANTIATE_TEST_SUITE_P(Table, TonePlayed,
                              return tagOf(row.param.tag);
                          });
 
+// A loop whose last piece lies at [0, 48000) of the stream, carrying on to
+// 62400 where its fade-out begins; the next piece, or the loop's end, placed
+// from where the server says it reads.
+constexpr LoopLayout kFirstPiece{.origin = 0, .pieceStart = 0, .pieceEnd = 48000, .fadeAt = 62400};
+constexpr LoopLayout kSecondPiece{
+    .origin = 0, .pieceStart = 48000, .pieceEnd = 96000, .fadeAt = 110400};
+constexpr std::int64_t kFade = 192;
+
+struct JoinRow
+{
+    const char* tag;
+    LoopLayout loop;
+    StreamIndices said;
+    LoopPlace::Kind kind;
+    std::int64_t at;
+    std::optional<std::int64_t> endAt; // the loop's fade-out, were it released instead
+};
+
+class LoopPlacement : public ::testing::TestWithParam<JoinRow>
+{
+};
+
+TEST_P(LoopPlacement, JoinsWherePlayedOnNeverBehindTheReadIndexNorBehindMuchUnplayed)
+{
+    const JoinRow& row = GetParam();
+    const LoopPlace place = placeLoopPiece(row.loop, row.said, kFade);
+    EXPECT_EQ(place.kind, row.kind);
+    EXPECT_EQ(place.at, row.at);
+    EXPECT_EQ(placeLoopEnd(row.loop, row.said), row.endAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoopPlacement,
+    ::testing::Values(JoinRow{"early, the piece's end not read yet",
+                              kFirstPiece,
+                              {.write = 70592, .read = 47000},
+                              LoopPlace::Kind::Join,
+                              48000,
+                              48000},
+                      JoinRow{"on time, read to the piece's end",
+                              kFirstPiece,
+                              {.write = 70592, .read = 48000},
+                              LoopPlace::Kind::Join,
+                              48240,
+                              48240},
+                      JoinRow{"a tick 50 ms late",
+                              kFirstPiece,
+                              {.write = 70592, .read = 50400},
+                              LoopPlace::Kind::Join,
+                              50640,
+                              50640},
+                      JoinRow{"late, just before the fade-out",
+                              kFirstPiece,
+                              {.write = 70592, .read = 62100},
+                              LoopPlace::Kind::Join,
+                              62340,
+                              62340},
+                      JoinRow{"later, in the fade-out: after it, fading in",
+                              kFirstPiece,
+                              {.write = 70592, .read = 62200},
+                              LoopPlace::Kind::Restart,
+                              62592,
+                              std::nullopt},
+                      JoinRow{"long after, the read index past the write index",
+                              kFirstPiece,
+                              {.write = 70592, .read = 90000},
+                              LoopPlace::Kind::Restart,
+                              90240,
+                              std::nullopt},
+                      JoinRow{"behind by a large quantum: queued after the piece",
+                              kFirstPiece,
+                              {.write = 70592, .read = 35000},
+                              LoopPlace::Kind::Join,
+                              48000,
+                              48000},
+                      JoinRow{"stalled, the piece hardly played: replaced from the read index",
+                              kFirstPiece,
+                              {.write = 70592, .read = 1000},
+                              LoopPlace::Kind::Join,
+                              1240,
+                              1240},
+                      JoinRow{"stalled before the piece began: it is replaced whole",
+                              kSecondPiece,
+                              {.write = 118592, .read = 40000},
+                              LoopPlace::Kind::Join,
+                              48000,
+                              48000}),
+    [](const ::testing::TestParamInfo<JoinRow>& row) { return tagOf(row.param.tag); });
+
 } // namespace
 } // namespace diapason
