@@ -350,7 +350,7 @@ def join_figures(samples):
     stretch of one pitch (above 200 Hz, so that 1 ms holds a fifth of a
     cycle) that lasts past a piece, in 1 ms windows, 30 ms in from its ends.
     Pieces that stand apart, with fades and a gap between them, are one
-    stretch with the gap inside. The jump is taken between windows at the
+    stretch with the gap inside (a gap is never at a stretch's end). The jump is taken between windows at the
     tone's full level, across any dip between them."""
     parts = []
     for tone in tones.find_tones(samples, RATE):
@@ -373,6 +373,21 @@ def join_figures(samples):
         fits = [fit(samples, n, n + window, frequency)
                 for n in range(begin + edge, end - edge - window, window)]
         level = statistics.median(a for a, _ in fits)
+
+        # Where the pitch next to the stretch still reaches into it (a change
+        # of pitch is placed to within some 40 ms), the windows are not yet,
+        # or no longer, the stretch's sine: from its ends, up to the first
+        # five windows in a row at its level and of one phase.
+        def steady(k):
+            run = fits[k:k + 5]
+            return len(run) == 5 and all(
+                a >= 0.9 * level and abs(math.remainder(p - run[0][1], 2 * math.pi)) < 0.05
+                for a, p in run)
+        first = next((k for k in range(len(fits)) if steady(k)), None)
+        last = next((k for k in range(len(fits) - 5, -1, -1) if steady(k)), None)
+        if first is None or last is None:
+            continue
+        fits = fits[first:last + 5]
         low = min(a for a, _ in fits) / level
         jump, last = 0.0, None
         for amplitude, phase in fits:
