@@ -18,6 +18,9 @@ using Clock = PulseSession::Clock;
 // under what the server will queue for one stream.
 constexpr std::int64_t kAheadFrames = 2 * kToneSampleRate;
 constexpr std::int64_t kPieceFrames = kToneSampleRate / 2;
+// The first piece is short, so that the server has the tone's start after
+// the time it takes to make 25 ms of it, not half a second.
+constexpr std::int64_t kFirstPieceFrames = kToneSampleRate / 40;
 
 Clock::duration framesToDuration(std::int64_t frames)
 {
@@ -38,7 +41,8 @@ bool ToneWriter::write(PulseSession& session, const FrameSource& source, std::in
                 return false;
             }
         }
-        const std::int64_t count = std::min(kPieceFrames, total - written);
+        const std::int64_t count =
+            std::min(written == 0 ? kFirstPieceFrames : kPieceFrames, total - written);
         m_piece.resize(static_cast<std::size_t>(count));
         source(written, m_piece);
         const bool first = written == 0;
