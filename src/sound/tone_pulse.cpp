@@ -197,6 +197,7 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
     const std::int64_t pieceFrames = toneFrameCount(durationMs);
     std::int64_t offset = 0;
     PulseSession::Seek seek = PulseSession::Seek::At;
+    std::int64_t carryOn = kCarryOnFrames;
     if (loop && m_originKnown && said) {
         const LoopPlace place = placeLoopPiece(*loop, *said, m_loopTone->fadeFrames());
         // From the second piece on the loop is under way: the first sounds
@@ -205,6 +206,9 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
             return false;
         }
         if (place.kind == LoopPlace::Kind::Join) {
+            if (place.at < loop->pieceEnd) {
+                carryOn = kStalledCarryOnFrames; // it replaces the last piece
+            }
             m_loopTone->changePitch(place.at - loop->origin, frequencyHz);
             tell(LoopMark::Kind::Join, place.at - loop->origin, frequencyHz);
         } else {
@@ -225,9 +229,9 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
         tell(LoopMark::Kind::Start, 0, frequencyHz);
     }
     const std::int64_t base = loop->pieceStart - loop->origin; // in the loop's frames
-    const std::int64_t fadeAt = base + pieceFrames + kCarryOnFrames;
+    const std::int64_t fadeAt = base + pieceFrames + carryOn;
     m_loopTone->endAt(fadeAt);
-    const std::int64_t total = pieceFrames + kCarryOnFrames + m_loopTone->fadeFrames();
+    const std::int64_t total = pieceFrames + carryOn + m_loopTone->fadeFrames();
     m_startFrames = total + kPaddingFrames;
     loop->pieceEnd = loop->pieceStart + pieceFrames;
     loop->fadeAt = loop->origin + fadeAt;

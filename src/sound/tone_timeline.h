@@ -42,6 +42,10 @@ inline constexpr std::int64_t kJoinAheadFrames = 240;
 // to join it: a tick late by 50 ms, a graph cycle at the largest quantum and
 // the server's reply all fit in it. The fade-out follows.
 inline constexpr std::int64_t kCarryOnFrames = 14400;
+// What a piece that replaces an unplayed one carries on with: a server that
+// stalled may, once it goes on, race through what is queued before the next
+// tick can end the loop; the next piece after it then fades in, if late.
+inline constexpr std::int64_t kStalledCarryOnFrames = 2400;
 
 // A piece that finds more than this of the last one not yet played replaces
 // it from the read index on, rather than queueing behind it: what is queued

@@ -692,14 +692,15 @@ TEST_P(StoppedGraphToneTest, PiecesReplaceTheUnplayedOneAndTheReleaseEndsTheLoop
     output.endLoop();
     const std::vector<Segment> heard = heardTones(1);
     ASSERT_FALSE(heard.empty());
-    // The graph that goes on again may skip a few cycles as it catches up:
-    // what counts is how long the sound lasts from its first sample to its
-    // last. The first piece, and at most the rest of one more: not the three
-    // asked for while the graph stood still.
+    // The graph that goes on again may skip a few cycles, or race through
+    // what is queued, as it catches up: what counts is how long the sound
+    // lasts from its first sample to its last. The first piece, and at most
+    // one more with its 50 ms of carrying on: not the three asked for while
+    // the graph stood still.
     const double lasted =
         static_cast<double>(heard.back().last - heard.front().first) * 1000.0 / 48000.0;
     EXPECT_GE(lasted, 1000.0);
-    EXPECT_LT(lasted, 2000.0) << joined(log.lines());
+    EXPECT_LT(lasted, 2100.0) << joined(log.lines());
 }
 
 INSTANTIATE_TEST_SUITE_P(Graph, StoppedGraphToneTest,
