@@ -199,7 +199,8 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
     PulseSession::Seek seek = PulseSession::Seek::At;
     std::int64_t carryOn = kCarryOnFrames;
     if (loop && m_originKnown && said) {
-        const LoopPlace place = placeLoopPiece(*loop, *said, m_loopTone->fadeFrames());
+        const LoopPlace place = placeLoopPiece(*loop, *said, m_loopTone->fadeFrames(),
+                                               frequencyHz != m_loopTone->frequency());
         // From the second piece on the loop is under way: the first sounds
         // as soon as a tone does.
         if (!m_session.setLooping(true)) {

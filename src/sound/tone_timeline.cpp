@@ -9,9 +9,9 @@ namespace diapason {
 
 namespace {
 
-std::int64_t joinPoint(const LoopLayout& loop, StreamIndices said)
+std::int64_t joinPoint(const LoopLayout& loop, StreamIndices said, std::int64_t aheadFrames)
 {
-    const std::int64_t ahead = said.read + kJoinAheadFrames;
+    const std::int64_t ahead = said.read + aheadFrames;
     if (loop.pieceEnd - ahead > kMostQueuedFrames) {
         // The last piece has hardly played, the server stalled: it goes,
         // from where the server reads on.
@@ -22,9 +22,11 @@ std::int64_t joinPoint(const LoopLayout& loop, StreamIndices said)
 
 } // namespace
 
-LoopPlace placeLoopPiece(const LoopLayout& loop, StreamIndices said, std::int64_t fadeFrames)
+LoopPlace placeLoopPiece(const LoopLayout& loop, StreamIndices said, std::int64_t fadeFrames,
+                         bool changesPitch)
 {
-    const std::int64_t at = joinPoint(loop, said);
+    const std::int64_t at =
+        joinPoint(loop, said, changesPitch ? kPitchChangeAheadFrames : kJoinAheadFrames);
     if (at < loop.fadeAt) {
         return {LoopPlace::Kind::Join, at};
     }
@@ -34,7 +36,9 @@ LoopPlace placeLoopPiece(const LoopLayout& loop, StreamIndices said, std::int64_
 
 std::optional<std::int64_t> placeLoopEnd(const LoopLayout& loop, StreamIndices said)
 {
-    const std::int64_t at = joinPoint(loop, said);
+    // A fade-out that reaches the server late loses a few of its first
+    // samples, which are all but the sine itself: no click.
+    const std::int64_t at = joinPoint(loop, said, kJoinAheadFrames);
     if (at >= loop.fadeAt) {
         return std::nullopt;
     }

@@ -37,6 +37,12 @@ inline constexpr std::int64_t kPaddingFrames = 8192;
 // fade-out, is written: far enough that the server has not read there by the
 // time the samples reach it, near enough that the change is heard at once.
 inline constexpr std::int64_t kJoinAheadFrames = 240;
+// The same for a join that changes the pitch. Samples that reach the server
+// after it has read past where they go are dropped: of the same pitch, the
+// carrying on they replace was the same sine, but at a new pitch the phase
+// would jump. So a change of pitch keeps a few graph cycles from the read
+// index, for a write held up on a loaded machine.
+inline constexpr std::int64_t kPitchChangeAheadFrames = 960;
 
 // How long a loop piece carries on past its end, waiting for the next piece
 // to join it: a tick late by 50 ms, a graph cycle at the largest quantum and
@@ -75,7 +81,8 @@ struct LoopPlace
 // read past its end yet, a little ahead of the read index otherwise, over
 // the last one when little of it has been played; a restart where the fade
 // has begun.
-LoopPlace placeLoopPiece(const LoopLayout& loop, StreamIndices said, std::int64_t fadeFrames);
+LoopPlace placeLoopPiece(const LoopLayout& loop, StreamIndices said, std::int64_t fadeFrames,
+                         bool changesPitch = false);
 
 // Where the loop's fade-out goes: as a join would, and nowhere when the
 // carrying on has begun its own fade-out.

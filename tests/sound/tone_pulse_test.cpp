@@ -597,9 +597,10 @@ HeardLoop playLoop(PulseToneTest& test, const std::vector<LoopStep>& steps,
 }
 
 constexpr std::int64_t kPiece = 48000;
-// How late past the last piece's end a join may come: the tick's 10 ms, the
-// server's answer and the distance kept from its read index.
-constexpr std::int64_t kJoinWithin = 1440;
+// How late past the last piece's end a join may come: the tick's 10 ms and
+// whatever a loaded machine adds, the server's answer and the distance kept
+// from its read index (20 ms at a change of pitch).
+constexpr std::int64_t kJoinWithin = 2400;
 
 void expectOneContinuousTone(const HeardLoop& loop, std::int64_t joinWithin, std::int64_t endWithin)
 {

@@ -145,6 +145,7 @@ struct JoinRow
     LoopPlace::Kind kind;
     std::int64_t at;
     std::optional<std::int64_t> endAt; // the loop's fade-out, were it released instead
+    bool changesPitch = false;
 };
 
 class LoopPlacement : public ::testing::TestWithParam<JoinRow>
@@ -154,7 +155,7 @@ class LoopPlacement : public ::testing::TestWithParam<JoinRow>
 TEST_P(LoopPlacement, JoinsWherePlayedOnNeverBehindTheReadIndexNorBehindMuchUnplayed)
 {
     const JoinRow& row = GetParam();
-    const LoopPlace place = placeLoopPiece(row.loop, row.said, kFade);
+    const LoopPlace place = placeLoopPiece(row.loop, row.said, kFade, row.changesPitch);
     EXPECT_EQ(place.kind, row.kind);
     EXPECT_EQ(place.at, row.at);
     EXPECT_EQ(placeLoopEnd(row.loop, row.said), row.endAt);
@@ -215,7 +216,28 @@ INSTANTIATE_TEST_SUITE_P(
                               {.write = 118592, .read = 40000},
                               LoopPlace::Kind::Join,
                               48000,
-                              48000}),
+                              48000},
+                      JoinRow{"a new pitch on time: 20 ms from the read index",
+                              kFirstPiece,
+                              {.write = 70592, .read = 48000},
+                              LoopPlace::Kind::Join,
+                              48960,
+                              48240,
+                              true},
+                      JoinRow{"a new pitch, early: at the piece's end",
+                              kFirstPiece,
+                              {.write = 70592, .read = 47000},
+                              LoopPlace::Kind::Join,
+                              48000,
+                              48000,
+                              true},
+                      JoinRow{"a new pitch that would land in the fade-out: after it",
+                              kFirstPiece,
+                              {.write = 70592, .read = 61500},
+                              LoopPlace::Kind::Restart,
+                              62592,
+                              61740,
+                              true}),
     [](const ::testing::TestParamInfo<JoinRow>& row) { return tagOf(row.param.tag); });
 
 } // namespace
