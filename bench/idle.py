@@ -13,8 +13,9 @@ and something woke it. They are counted over all the threads of the process
 timer wakes.
 
 A timer that sleeps must still start the loop at once: the time from the
-key that pushes the toggle in (Space, with the focus on it) to the first
-sample of the first piece, as measure.py times a key to its tone.
+key that pushes the toggle in (the release of Space, with the focus on it)
+to the first sample of the first piece, as measure.py times a key to its
+tone.
 """
 
 import os
@@ -111,7 +112,7 @@ def measure_idle(args, desktop, processes, log):
 
 
 def toggle_to_piece(args, desktop, processes, display, log):
-    """Milliseconds from the Space that pushes the toggle in to the first
+    """Milliseconds from the Space's release that pushes the toggle in to the first
     sample recorded, with the timer asleep before each press. On the
     desktop's sound server, started by the caller."""
     env = programs.client_env(desktop, display)
@@ -129,11 +130,13 @@ def toggle_to_piece(args, desktop, processes, display, log):
             programs.tone_after(recording, pressed, "the tone of A5")
             keys.press(*["Tab"] * 6)
             for _ in range(args.toggles):
-                pressed = keys.press("space")
-                start = recording.sample_at(pressed) - programs.RATE // 100
+                # A button takes Space on its release, some 6 ms after the
+                # press with xdotool: the toggle is pushed in then.
+                released = keys.release_after(keys.press("space"))
+                start = recording.sample_at(released) - programs.RATE // 100
                 first = programs.wait_for(lambda: recording.first_sound(start), 5,
                                           "the first piece", programs.POLL)
-                found.append(ms(recording.arrival_of(first) - pressed))
+                found.append(ms(recording.arrival_of(first) - released))
                 keys.press("space")
                 # The piece ends, the next tick finds the toggle out.
                 programs.wait_for(lambda: recording.silence_after(first, programs.RATE // 5),
@@ -169,7 +172,7 @@ def report(args, results, toggles):
             median([r[2] for r in results[key]]), goal, met))
     if toggles:
         print()
-        print("Loop toggle pushed in (Space) to the first piece's first sample recorded: "
+        print("Loop toggle pushed in (Space released) to the first piece's first sample recorded: "
               "%.1f ms, median of %d, %.1f to %.1f."
               % (median(toggles), len(toggles), min(toggles), max(toggles)))
     print()

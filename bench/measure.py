@@ -13,8 +13,14 @@ xwatch and the keys pressed in them are programs.py's.
 """
 
 import argparse
+import array
+import math
 import os
+import statistics
+import subprocess
 import sys
+import time
+import wave
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import design  # noqa: E402
@@ -22,8 +28,8 @@ import tones  # noqa: E402
 from desktop import SAMPLE_RATE as RATE, SOUND_SERVERS, Desktop, wait_for  # noqa: E402
 
 import idle  # noqa: E402
-from programs import (NS, Keys, Processes, Program, activate, client_env, median,  # noqa: E402
-                      ms, park_pointer, sleep_until, tone_after)
+from programs import (NS, POLL, Keys, Processes, Program, activate, client_env,  # noqa: E402
+                      median, ms, park_pointer, process_cpu_ns, sleep_until, tone_after)
 
 SERVER_NAMES = {"pulseaudio": "PulseAudio", "pipewire": "PipeWire"}
 
@@ -95,8 +101,13 @@ class Sound:
     """The figures of one sound server."""
 
     def __init__(self):
-        self.cold, self.warm, self.gaps, self.delays, self.lengths = [], [], [], [], []
-        self.quanta = []
+        self.cold, self.warm, self.quanta, self.toggles = [], [], [], []
+        # Each run's lowest 1 ms level through the loop's joins, as a fraction
+        # of the tone's, and its largest phase jump there, in radians.
+        self.levels, self.jumps = [], []
+        # While looping, side by side with pacat: (processor ms, wakeups a
+        # second) of each.
+        self.looping, self.pacat = [], []
 
 
 def key_to_sound_and_loop(args, desktop, processes, display, log):
@@ -120,54 +131,154 @@ def key_to_sound_and_loop(args, desktop, processes, display, log):
                      ms(recording.time_of(first) - pressed)))
             if run < args.loop_runs:
                 loop(args, desktop, keys, sound)
+            if run < args.cost_runs:
+                loop_cost(args, desktop, processes, program, keys, sound)
         finally:
             keys.stop()
             program.stop()
     return sound
 
 
+def fit(samples, begin, end, frequency):
+    """Amplitude and phase of the sine at `frequency` that fits samples
+    [begin, end) best (least squares), its phase counted from sample 0: a
+    tone of one phase throughout gives every window the same."""
+    step = 2 * math.pi * frequency / RATE
+    ss = sc = cc = xs = xc = 0.0
+    for n in range(begin, end):
+        sine, cosine, x = math.sin(step * n), math.cos(step * n), samples[n]
+        ss += sine * sine
+        sc += sine * cosine
+        cc += cosine * cosine
+        xs += x * sine
+        xc += x * cosine
+    det = ss * cc - sc * sc
+    a = (xs * cc - xc * sc) / det
+    b = (xc * ss - xs * sc) / det
+    return math.hypot(a, b), math.atan2(b, a)
+
+
+def join_figures(samples):
+    """(lowest level, largest phase jump) through the loop's joins: over each
+    stretch of one pitch (above 200 Hz, so that 1 ms holds a fifth of a
+    cycle) that lasts past a piece, in 1 ms windows, 30 ms in from its ends.
+    Pieces that stand apart, with fades and a gap between them, are one
+    stretch with the gap inside (a gap is never at a stretch's end). The jump is taken between windows at the
+    tone's full level, across any dip between them."""
+    parts = []
+    for tone in tones.find_tones(samples, RATE):
+        parts.extend(p for p in tones.find_pitches(samples, tone) if p.frequency is not None)
+    stretches = []
+    for part in parts:
+        frequency = round(part.frequency)
+        if stretches and stretches[-1][2] == frequency:
+            stretches[-1][1] = part.end
+        else:
+            stretches.append([part.start, part.end, frequency])
+    # In from a stretch's ends by more than a pitch window, which may hold
+    # some of the pitch next to it.
+    window = RATE // 1000
+    edge = int((tones.PITCH_WINDOW_MS + 10) * RATE / 1000)
+    lowest, largest = None, None
+    for begin, end, frequency in stretches:
+        if frequency < 200 or end - begin < RATE * 3 // 2:
+            continue
+        fits = [fit(samples, n, n + window, frequency)
+                for n in range(begin + edge, end - edge - window, window)]
+        level = statistics.median(a for a, _ in fits)
+
+        # Where the pitch next to the stretch still reaches into it (a change
+        # of pitch is placed to within some 40 ms), the windows are not yet,
+        # or no longer, the stretch's sine: from its ends, up to the first
+        # five windows in a row at its level and of one phase.
+        def steady(k):
+            run = fits[k:k + 5]
+            return len(run) == 5 and all(
+                a >= 0.9 * level and abs(math.remainder(p - run[0][1], 2 * math.pi)) < 0.05
+                for a, p in run)
+        first = next((k for k in range(len(fits)) if steady(k)), None)
+        last = next((k for k in range(len(fits) - 5, -1, -1) if steady(k)), None)
+        if first is None or last is None:
+            continue
+        fits = fits[first:last + 5]
+        low = min(a for a, _ in fits) / level
+        jump, last = 0.0, None
+        for amplitude, phase in fits:
+            if amplitude < 0.9 * level:
+                continue
+            if last is not None:
+                jump = max(jump, abs(math.remainder(phase - last, 2 * math.pi)))
+            last = phase
+        lowest = low if lowest is None else min(lowest, low)
+        largest = jump if largest is None else max(largest, jump)
+    return lowest, largest
+
+
 def loop(args, desktop, keys, sound):
-    """Pieces of 1000 ms at 880 Hz, then 660 typed during one of them."""
+    """The loop at 880 Hz for a few pieces, then 660 typed during one of them
+    (its conversions' tones join the loop too), then released."""
     recording = desktop.recording
     start = recording.position()
     keys.click(CHKBOUCLE)
-
-    def pieces_from(sample):
-        # Tones that have ended: the recording holds silence after them.
-        end = recording.position()
-        found = tones.find_tones(recording.samples(sample, end), RATE)
-        return [t for t in found if not t.cut and t.duration_ms > 900]
-
-    wait_for(lambda: len(pieces_from(start)) >= args.pieces, 5 + 2 * args.pieces,
-             "the loop's pieces")
+    onset = wait_for(lambda: recording.first_sound(start), 5, "the loop", POLL)
+    recording.wait_until(onset + args.pieces * RATE + RATE // 2)
     if desktop.sound_server == "pipewire":
         # The quantum the graph runs at while the loop plays.
         sound.quanta.append(desktop.pipewire_quantum())
     # Typed while a piece sounds: the window takes the keys after it.
     keys.click(TXTFREQ)
-    typed = keys.press("ctrl+a", "6", "6", "0")
-    typed_sample = recording.sample_at(typed)
-    wait_for(lambda: len(pieces_from(typed_sample)) >= 2, 10, "pieces after typing")
+    keys.press("ctrl+a", "6", "6", "0")
+    recording.wait_until(recording.position() + 3 * RATE)
     # Released during a piece, the loop stops after it.
     keys.click(CHKBOUCLE)
     clicked = recording.position()
     end = wait_for(lambda: recording.silence_after(clicked, RATE // 2), 5, "the loop to stop")
-    found = tones.find_tones(recording.samples(start, end), RATE)
+    level, jump = join_figures(recording.samples(start, end))
+    if level is not None:
+        sound.levels.append(level)
+        sound.jumps.append(jump)
 
-    # The 200 ms tones of the conversions while typing are not pieces; a gap
-    # is counted only between two pieces that follow each other directly.
-    is_piece = [t.duration_ms > 900 for t in found]
-    for i in range(1, len(found)):
-        if is_piece[i] and is_piece[i - 1]:
-            sound.gaps.append(found[i].start_ms - found[i - 1].end_ms)
-    pieces = [t for t, piece in zip(found, is_piece) if piece]
-    sound.lengths.extend(t.duration_ms for t in pieces)
-    # The piece sounding when 660 was typed is piece 0.
-    current = max(i for i, t in enumerate(pieces) if start + t.start <= typed_sample)
-    changed = next((i for i in range(current + 1, len(pieces))
-                    if pieces[i].frequency is not None and
-                    abs(pieces[i].frequency - 660) < 20), None)
-    sound.delays.append(float("nan") if changed is None else changed - current)
+
+def sine_file(directory, frequency, seconds):
+    """A WAV file of the tone's sine at its level (-12 dBFS), mono, 48 kHz."""
+    path = os.path.join(directory, "sine-%d.wav" % frequency)
+    if not os.path.exists(path):
+        frames = array.array("h", (round(0.25 * 32767 * math.sin(2 * math.pi * frequency * n / RATE))
+                                   for n in range(int(seconds * RATE))))
+        with wave.open(path, "wb") as out:
+            out.setnchannels(1)
+            out.setsampwidth(2)
+            out.setframerate(RATE)
+            out.writeframes(frames.tobytes())
+    return path
+
+
+def loop_cost(args, desktop, processes, program, keys, sound):
+    """Processor time and wakeups a second of the window while it loops, and
+    of pacat playing the same sine from a file through the same server, at
+    the same time and over the same seconds."""
+    env = client_env(desktop, desktop.display)
+    path = sine_file(desktop.logs, 440, args.cost_seconds + 4)
+    keys.click(TXTFREQ)
+    keys.press("ctrl+a", "4", "4", "0")
+    keys.click(CHKBOUCLE)
+    pacat = processes.start(["pacat", "--file-format=wav", path], env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        # Once the conversions' tones are over and both play.
+        time.sleep(1.5)
+        pids = {"looping": program.pid, "pacat": pacat.pid}
+        first = {k: (process_cpu_ns(pid)[1], idle.wakeups(pid)[0]) for k, pid in pids.items()}
+        time.sleep(args.cost_seconds)
+        last = {k: (process_cpu_ns(pid)[1], idle.wakeups(pid)[0]) for k, pid in pids.items()}
+    finally:
+        processes.stop(pacat)
+    keys.click(CHKBOUCLE)
+    clicked = desktop.recording.position()
+    wait_for(lambda: desktop.recording.silence_after(clicked, RATE // 2), 5, "the loop to stop")
+    for key in pids:
+        (cpu0, wake0), (cpu1, wake1) = first[key], last[key]
+        getattr(sound, key).append((ms(cpu1 - cpu0), (wake1 - wake0) / args.cost_seconds))
 
 
 def report(args, startup, cpu, sounds):
@@ -217,8 +328,9 @@ def report(args, startup, cpu, sounds):
     def quantum_ms(sound):
         return median(sound.quanta) * 1000 / RATE
 
-    def gap_goal(server, value, sound):
-        return value <= (quantum_ms(sound) if server == "pipewire" else 5.0)
+    def pacat_ratio(sound, index):
+        return median([a[index] / b[index] for a, b in zip(sound.looping, sound.pacat)
+                       if b[index] > 0])
 
     if any(sound.cold for sound in sounds.values()):
         each("key to sound: press to first sample recorded",
@@ -228,14 +340,29 @@ def report(args, startup, cpu, sounds):
              lambda sound: [p[0] for p in sound.cold], "%.1f ms")
         each("  the same, to the sample's mixing (one block early at most)",
              lambda sound: [p[1] for p in sound.cold + sound.warm], "%.1f ms")
-    if any(sound.gaps for sound in sounds.values()):
-        each("loop: gap between two pieces", lambda sound: sound.gaps, "%.1f ms",
-             "<= 5 ms (PulseAudio), <= one quantum (PipeWire)", gap_goal)
-        each("loop: length of a piece", lambda sound: sound.lengths, "%.1f ms", "1000 ms")
-        each("loop: pieces until a typed frequency sounds", lambda sound: sound.delays, "%g",
-             "1: the next")
+    if any(sound.toggles for sound in sounds.values()):
+        each("loop start: Space released on the toggle to first sample recorded",
+             lambda sound: sound.toggles, "%.1f ms", "as a typed key's",
+             lambda server, value, sound: value <= 1.2 * median(
+                 [p[0] for p in sound.cold + sound.warm]) + 1.0)
+    if any(sound.levels for sound in sounds.values()):
+        each("loop: lowest 1 ms level through the joins, of the tone's",
+             lambda sound: sound.levels, "%.2f", "1.00",
+             lambda server, value, sound: value >= 0.95)
+        each("loop: largest phase jump at a join", lambda sound: sound.jumps, "%.2f rad",
+             "0.00", lambda server, value, sound: value <= 0.05)
         each("PipeWire graph quantum while the loop plays", lambda sound: sound.quanta,
              "%d frames")
+    if any(sound.looping for sound in sounds.values()):
+        each("while looping %g s: processor time, Diapason" % args.cost_seconds,
+             lambda sound: [c[0] for c in sound.looping], "%.1f ms",
+             "<= 1.5 x pacat's", lambda server, value, sound: pacat_ratio(sound, 0) <= 1.5)
+        each("  pacat, the same sine from a file, at the same time",
+             lambda sound: [c[0] for c in sound.pacat], "%.1f ms")
+        each("while looping: wakeups a second, Diapason",
+             lambda sound: [c[1] for c in sound.looping], "%.0f",
+             "<= 1.5 x pacat's", lambda server, value, sound: pacat_ratio(sound, 1) <= 1.5)
+        each("  pacat", lambda sound: [c[1] for c in sound.pacat], "%.0f")
 
     print()
     counts = []
@@ -245,9 +372,9 @@ def report(args, startup, cpu, sounds):
         counts.append("%d idle runs a side" % len(cpu["diapason"]))
     for server in servers:
         sound = sounds[server]
-        counts.append("%d key presses in %d runs and %d loop gaps on %s" % (
-            len(sound.cold + sound.warm), len(sound.cold), len(sound.gaps),
-            SERVER_NAMES[server]))
+        counts.append("%d key presses in %d runs, %d loops and %d loop starts on %s" % (
+            len(sound.cold + sound.warm), len(sound.cold), len(sound.levels),
+            len(sound.toggles), SERVER_NAMES[server]))
     print("Medians of " + ", ".join(counts) + ".")
     print()
     if rows:
@@ -285,11 +412,17 @@ def report(args, startup, cpu, sounds):
                 if values:
                     print("  %s: key to sound, %s (recorded/mixed): %s" % (
                         SERVER_NAMES[server], label, " ".join("%.1f/%.1f" % p for p in values)))
-            if sound.gaps:
-                print("  %s: loop gaps: %s" % (SERVER_NAMES[server],
-                                               " ".join("%.1f" % v for v in sound.gaps)))
-                print("  %s: pieces until the new pitch: %s" % (
-                    SERVER_NAMES[server], " ".join("%g" % v for v in sound.delays)))
+            if sound.levels:
+                print("  %s: loops, lowest level / phase jump: %s" % (
+                    SERVER_NAMES[server],
+                    " ".join("%.2f/%.2f" % v for v in zip(sound.levels, sound.jumps))))
+            if sound.toggles:
+                print("  %s: loop starts, ms: %s" % (
+                    SERVER_NAMES[server], " ".join("%.1f" % v for v in sound.toggles)))
+            for label, values in (("looping", sound.looping), ("pacat", sound.pacat)):
+                if values:
+                    print("  %s: %s, processor ms / wakeups a second: %s" % (
+                        SERVER_NAMES[server], label, " ".join("%.1f/%.0f" % v for v in values)))
             if sound.quanta:
                 print("  %s: quanta: %s" % (SERVER_NAMES[server],
                                             " ".join("%d" % q for q in sound.quanta)))
@@ -317,6 +450,9 @@ def main():
                         help="key runs that go on to test the loop")
     parser.add_argument("--pieces", type=int, default=4,
                         help="loop pieces before the new frequency is typed")
+    parser.add_argument("--cost-runs", type=int, default=3,
+                        help="key runs that go on to time the work while looping, beside pacat")
+    parser.add_argument("--cost-seconds", type=float, default=8.5)
     parser.add_argument("--sound-server", choices=SOUND_SERVERS, action="append",
                         help="the servers the sound is measured on (default: both)")
     idle.add_arguments(parser)
@@ -352,6 +488,8 @@ def main():
                 try:
                     sounds[server] = key_to_sound_and_loop(args, desktop, processes,
                                                            desktop.display, log)
+                    sounds[server].toggles = idle.toggle_to_piece(args, desktop, processes,
+                                                                  desktop.display, log)
                 finally:
                     desktop.stop_sound()
         if "idle" in only:

@@ -68,6 +68,23 @@ def client_env(desktop, display):
     return desktop.client_environment(DISPLAY=display, QT_QPA_PLATFORM="xcb")
 
 
+def process_cpu_ns(pid):
+    """utime + stime of the process, from /proc/PID/stat: whole clock ticks
+    (10 ms), and the same time to the nanosecond, summed over its threads'
+    /proc/PID/task/TID/schedstat (the kernel scales utime + stime to it)."""
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    ticks = int(fields[11]) + int(fields[12])
+    exact = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as schedstat:
+                exact += int(schedstat.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return ticks * NS // os.sysconf("SC_CLK_TCK"), exact
+
+
 class Program:
     """One run of a program under xwatch, which times its window."""
 
@@ -95,20 +112,7 @@ class Program:
         raise RuntimeError("no VmRSS for %d" % self.pid)
 
     def cpu_ns(self):
-        """utime + stime of the process, from /proc/PID/stat: whole clock ticks
-        (10 ms), and the same time to the nanosecond, summed over its threads'
-        /proc/PID/task/TID/schedstat (the kernel scales utime + stime to it)."""
-        with open("/proc/%d/stat" % self.pid) as stat:
-            fields = stat.read().rsplit(")", 1)[1].split()
-        ticks = int(fields[11]) + int(fields[12])
-        exact = 0
-        for task in os.listdir("/proc/%d/task" % self.pid):
-            try:
-                with open("/proc/%d/task/%s/schedstat" % (self.pid, task)) as schedstat:
-                    exact += int(schedstat.read().split()[0])
-            except (FileNotFoundError, ProcessLookupError):
-                pass
-        return ticks * NS // os.sysconf("SC_CLK_TCK"), exact
+        return process_cpu_ns(self.pid)
 
     def stop(self):
         try:
@@ -154,7 +158,7 @@ class Keys:
         self.watch = processes.start([xwatch, "keys", str(window)], env=env,
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=log, text=True)
-        self.presses = []
+        self.presses, self.releases = [], []
         self.lock = threading.Lock()
         if self.watch.stdout.readline().strip() != "ready":
             raise RuntimeError("xwatch could not watch the keys")
@@ -163,9 +167,9 @@ class Keys:
     def _read(self):
         for line in self.watch.stdout:
             parts = line.split()
-            if parts and parts[0] == "press":
+            if parts and parts[0] in ("press", "release"):
                 with self.lock:
-                    self.presses.append(int(parts[2]))
+                    (self.presses if parts[0] == "press" else self.releases).append(int(parts[2]))
 
     def count(self):
         with self.lock:
@@ -183,6 +187,13 @@ class Keys:
 
     def click(self, place):
         xdotool(self.env, "mousemove", "--window", self.window, place[0], place[1], "click", "1")
+
+    def release_after(self, pressed):
+        """The time the window received the first key release after `pressed`."""
+        def released():
+            with self.lock:
+                return next((t for t in self.releases if t >= pressed), None)
+        return wait_for(released, 5, "the key release", POLL)
 
     def stop(self):
         self.watch.stdin.close()

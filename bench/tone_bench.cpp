@@ -156,8 +156,9 @@ std::optional<Figures> measure(const Setup& setup)
     waitForTones(recording, 2 + setup.calls);
 
     std::vector<double> loopBlocking;
-    // The loop's 10 ms timer falls due while a piece sounds: in the program the
-    // next piece is asked for as soon as a call returns, and so it is here.
+    // Tones of their own one after the other, each asked for as soon as the
+    // last call returns (a loop's pieces join instead: the recorded tests and
+    // bench/run measure those).
     for (int i = 0; i < setup.pieces; ++i) {
         const Clock::time_point start = Clock::now();
         output.play(kHz, kLoopMs);
@@ -283,10 +284,10 @@ int main()
         [&](const Figures& f) { return pair(f.returnToLastSample); });
     row("after 7 s idle, blocking - duration (ms)",
         [&](const Figures& f) { return number(f.afterIdleBlocking); });
-    row("loop pieces, blocking - duration (med/max)",
+    row("1000 ms tones one after the other, blocking - duration (med/max)",
         [&](const Figures& f) { return pair(f.loopBlocking); });
-    row("loop gap between pieces (med/max, ms)", [&](const Figures& f) { return pair(f.loopGap); });
-    row("loop piece length (med/max, ms)", [&](const Figures& f) { return pair(f.pieceLength); });
+    row("  the gap between them (med/max, ms)", [&](const Figures& f) { return pair(f.loopGap); });
+    row("  their length (med/max, ms)", [&](const Figures& f) { return pair(f.pieceLength); });
     row("200 ms tones sample-exact", [](const Figures& f) {
         return std::to_string(f.exactTones) + " of " + std::to_string(f.tones);
     });
@@ -311,7 +312,7 @@ int main()
     const bool gapOk =
         pulse.loopGap.median <= 5.0 &&
         pipewire.loopGap.median <= pipewire.quantum * 1000.0 / diapason::testing::kRate;
-    std::printf("goals: every sample of every tone and piece: %s; loop gap median <= 5 ms on "
+    std::printf("goals: every sample of every tone: %s; the gap between tones median <= 5 ms on "
                 "PulseAudio and <= one quantum on PipeWire: %s\n",
                 whole ? "met" : "MISSED", gapOk ? "met" : "MISSED");
     return 0;

@@ -14,8 +14,9 @@
 //     output going to our standard error; xwatch ends with it.
 //
 //   xwatch keys WINDOW
-//     Prints "ready", then one line "press KEYCODE T" per key press that
-//     WINDOW receives, until its standard input closes.
+//     Prints "ready", then one line "press KEYCODE T" per key press and
+//     "release KEYCODE T" per key release that WINDOW receives, until its
+//     standard input closes.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -193,15 +194,16 @@ int launch(Display* display, char** argv)
 int keys(Display* display, const char* windowText)
 {
     const Window window = std::strtoul(windowText, nullptr, 0);
-    XSelectInput(display, window, KeyPressMask);
+    XSelectInput(display, window, KeyPressMask | KeyReleaseMask);
     XSync(display, False);
     std::printf("ready\n");
     std::fflush(stdout);
     while (waitForEvent(display, INT64_MAX, true)) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == KeyPress) {
-            std::printf("press %u %lld\n", event.xkey.keycode, static_cast<long long>(now()));
+        if (event.type == KeyPress || event.type == KeyRelease) {
+            std::printf("%s %u %lld\n", event.type == KeyPress ? "press" : "release",
+                        event.xkey.keycode, static_cast<long long>(now()));
             std::fflush(stdout);
         }
     }

@@ -87,14 +87,19 @@ void Handlers::LoopTick() { tick(); }
 bool Handlers::tick()
 {
     if (!m_pump.processPendingEvents()) {
+        // What the loop's last piece carries on with fades out rather than
+        // being cut when the program ends.
+        m_tone.endLoop();
         return false;
     }
     try {
-        if (m_panel.loopState() != 1) {
-            return true;
-        }
-        if (const auto hz = m_converter.currentFrequency()) {
-            m_tone.play(*hz, kLoopPieceMs);
+        // A tick that sounds nothing ends what the last piece carries on
+        // with; a piece joins it.
+        const auto hz = m_panel.loopState() == 1 ? m_converter.currentFrequency() : std::nullopt;
+        if (hz) {
+            m_tone.playLoopPiece(*hz, kLoopPieceMs);
+        } else {
+            m_tone.endLoop();
         }
     } catch (...) {
         // A failed tick is a silent tick; the next one tries again.

@@ -62,7 +62,8 @@ namespace diapason {
     X(streamWrite, pa_stream_write)                                                                \
     X(streamUpdateTiming, pa_stream_update_timing_info)                                            \
     X(streamTiming, pa_stream_get_timing_info)                                                     \
-    X(streamCork, pa_stream_cork)
+    X(streamCork, pa_stream_cork)                                                                  \
+    X(streamSetBufferAttributes, pa_stream_set_buffer_attr)
 
 struct PulseFunctions
 {

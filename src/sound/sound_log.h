@@ -5,7 +5,7 @@
 
 // Where the tone outputs say why a tone is silent: one line per change of
 // their state (library missing, connected, stream ready, connection lost,
-// drain late, corked). Nowhere by default; the program points it at its
+// not taken by its deadline, corked). Nowhere by default; the program points it at its
 // logging (src/platform), a test at a list. Lines may come from any thread.
 
 #include <string_view>

@@ -19,7 +19,10 @@ namespace diapason {
 // the server dies or freezes, a tone is silence of the same length and both
 // are tried again at the next one. However the server behaves, a call returns
 // within its duration + 250 ms; a server that answers but plays late keeps
-// the end of a tone, which plays on after the call.
+// the end of a tone, which plays on after the call. Loop pieces join into one
+// tone: each is written with a carrying on at its pitch, which the next piece
+// overwrites from where it joins, the phase going on, and which fades out by
+// itself when no piece comes.
 class PulseToneOutput final : public ToneOutput
 {
 public:
@@ -27,12 +30,24 @@ public:
     using Synthesis = std::function<void(std::int32_t frequencyHz, std::int64_t total,
                                          std::int64_t first, std::span<std::int16_t> out)>;
 
+    // Where the loop's pitch starts, changes or fades out, in frames from
+    // the loop's first.
+    struct LoopMark
+    {
+        enum class Kind { Start, Join, End } kind;
+        std::int64_t frame;
+        std::int32_t frequencyHz;
+    };
+
     struct Options
     {
         // The name dlopen is given.
         std::string library = "libpulse.so.0";
-        // The samples: synthesizeToneFrames unless a test has its own.
+        // A single tone's samples: synthesizeToneFrames unless a test has its own.
         Synthesis synthesis;
+        // Told of each mark as the loop's samples are made, on the caller's
+        // thread: how a test rebuilds the tone that should be heard.
+        std::function<void(const LoopMark&)> loopMarks;
     };
 
     PulseToneOutput();
@@ -42,8 +57,12 @@ public:
     PulseToneOutput& operator=(const PulseToneOutput&) = delete;
 
     void play(std::int32_t frequencyHz, std::int32_t durationMs) override;
+    void playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs) override;
+    void endLoop() override;
 
 private:
+    void sound(std::int32_t frequencyHz, std::int32_t durationMs, bool piece);
+
     class Connection;
     std::unique_ptr<Connection> m_connection;
 };

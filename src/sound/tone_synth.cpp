@@ -69,6 +69,44 @@ void synthesizeToneFrames(std::int32_t frequencyHz, std::int64_t totalFrames,
     }
 }
 
+ContinuousTone::ContinuousTone(std::int32_t frequencyHz, int sampleRate)
+    : m_sampleRate(sampleRate), m_fadeFrames(toneFrameCount(kFadeMs, sampleRate)),
+      m_frequencyHz(frequencyHz)
+{
+}
+
+void ContinuousTone::changePitch(std::int64_t frame, std::int32_t frequencyHz)
+{
+    const std::int64_t rate = m_sampleRate;
+    m_phase =
+        (m_phase + (static_cast<std::int64_t>(m_frequencyHz) * (frame - m_since)) % rate) % rate;
+    m_since = frame;
+    m_frequencyHz = frequencyHz;
+}
+
+void ContinuousTone::render(std::int64_t first, std::span<std::int16_t> out) const
+{
+    const std::int64_t rate = m_sampleRate;
+    const double radiansPerStep = 2.0 * std::numbers::pi / static_cast<double>(rate);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::int64_t frame = first + static_cast<std::int64_t>(i);
+        double level = 1.0;
+        if (frame < m_fadeFrames) {
+            level = envelope(frame, frame + m_fadeFrames + 1, m_fadeFrames);
+        }
+        if (m_end >= 0 && frame >= m_end) {
+            // As the last kFadeMs of a tone that ends at m_end + fade.
+            const std::int64_t total = m_end + m_fadeFrames;
+            level = frame >= total ? 0.0 : std::min(level, envelope(frame, total, m_fadeFrames));
+        }
+        const std::int64_t step =
+            (m_phase + (static_cast<std::int64_t>(m_frequencyHz) * (frame - m_since)) % rate) %
+            rate;
+        out[i] = static_cast<std::int16_t>(
+            std::lround(kAmplitude * level * std::sin(radiansPerStep * static_cast<double>(step))));
+    }
+}
+
 std::vector<std::int16_t> synthesizeTone(std::int32_t frequencyHz, std::int32_t durationMs,
                                          int sampleRate)
 {
@@ -81,41 +119,21 @@ std::vector<std::int16_t> synthesizeTone(std::int32_t frequencyHz, std::int32_t 
     return samples;
 }
 
-ContinuousTone::ContinuousTone(std::int32_t frequencyHz, int sampleRate)
-    : m_frequencyHz(frequencyHz), m_sampleRate(sampleRate),
-      m_fadeFrames(toneFrameCount(kFadeMs, sampleRate))
-{
-}
-
-void ContinuousTone::fadeOut()
+void ContinuousToneStream::fadeOut()
 {
     if (m_fadeOutLeft < 0) {
-        m_fadeOutLeft = m_fadeFrames;
+        m_tone.endAt(m_frame);
+        m_fadeOutLeft = m_tone.fadeFrames();
     }
 }
 
-void ContinuousTone::render(std::span<std::int16_t> out)
+void ContinuousToneStream::render(std::span<std::int16_t> out)
 {
-    const std::int64_t rate = m_sampleRate;
-    const double radiansPerStep = 2.0 * std::numbers::pi / static_cast<double>(rate);
-    // Of a tone longer than any fade: the rising half of the envelope only.
-    const std::int64_t endless = std::numeric_limits<std::int64_t>::max() / 2;
-    for (std::int16_t& sample : out) {
-        if (m_fadeOutLeft == 0) {
-            sample = 0;
-            continue;
-        }
-        double gain = envelope(m_frame, endless, m_fadeFrames);
-        if (m_fadeOutLeft > 0) {
-            // The frames of a tone's end: its last one is the fade's first zero.
-            --m_fadeOutLeft;
-            gain = std::min(gain, envelope(m_fadeOutLeft, endless, m_fadeFrames));
-        }
-        sample = static_cast<std::int16_t>(std::lround(
-            kAmplitude * gain * std::sin(radiansPerStep * static_cast<double>(m_phase))));
-        // The same steps as a tone's (f * n) mod rate while the pitch stays.
-        m_phase = (m_phase + m_frequencyHz % rate) % rate;
-        ++m_frame;
+    m_tone.render(m_frame, out);
+    const auto frames = static_cast<std::int64_t>(out.size());
+    m_frame += frames;
+    if (m_fadeOutLeft > 0) {
+        m_fadeOutLeft = std::max<std::int64_t>(0, m_fadeOutLeft - frames);
     }
 }
 

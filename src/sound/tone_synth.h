@@ -29,23 +29,54 @@ void synthesizeToneFrames(std::int32_t frequencyHz, std::int64_t totalFrames,
                           std::int64_t firstFrame, std::span<std::int16_t> out,
                           int sampleRate = kToneSampleRate);
 
-// The whole tone, mono 16-bit: a sine from phase 0 at about -12 dBFS, faded in
-// and out with a raised cosine. Empty when the request cannot be sounded.
-std::vector<std::int16_t> synthesizeTone(std::int32_t frequencyHz, std::int32_t durationMs,
-                                         int sampleRate = kToneSampleRate);
-
-// The loop's tone: one sine that carries on across changes of pitch, the
-// phase continuous at each change. It starts at phase 0 faded in, as a tone
-// does (its first samples are those of a tone of the same pitch), and when
-// asked to end fades out as a tone's end does, then renders silence.
+// A tone that goes on and changes pitch without a break: each new pitch takes
+// the phase on from where the last one left it, so the waveform stays
+// continuous. Frame 0 fades in as a tone's first frame does; once an end is
+// set, it fades out there as a tone's end does, and is silence after. A loop
+// of one pitch that ends after `durationMs` is the tone synthesizeTone makes.
 class ContinuousTone
 {
 public:
     explicit ContinuousTone(std::int32_t frequencyHz, int sampleRate = kToneSampleRate);
 
-    // From the next frame rendered on.
-    void setFrequency(std::int32_t frequencyHz) { m_frequencyHz = frequencyHz; }
+    // From `frame` on, at no earlier frame than the last change.
+    void changePitch(std::int64_t frame, std::int32_t frequencyHz);
+    // The fade-out's first frame; silence from fadeFrames() after it.
+    void endAt(std::int64_t frame) { m_end = frame; }
+    std::int64_t fadeFrames() const { return m_fadeFrames; }
     std::int32_t frequency() const { return m_frequencyHz; }
+
+    // Frames [first, first + out.size()), none before the last change.
+    void render(std::int64_t first, std::span<std::int16_t> out) const;
+
+private:
+    int m_sampleRate;
+    std::int64_t m_fadeFrames;
+    std::int32_t m_frequencyHz;
+    // Where the pitch last changed, and the phase there in 1/rate of a cycle.
+    std::int64_t m_since = 0;
+    std::int64_t m_phase = 0;
+    std::int64_t m_end = -1;
+};
+
+// The whole tone, mono 16-bit: a sine from phase 0 at about -12 dBFS, faded in
+// and out with a raised cosine. Empty when the request cannot be sounded.
+std::vector<std::int16_t> synthesizeTone(std::int32_t frequencyHz, std::int32_t durationMs,
+                                         int sampleRate = kToneSampleRate);
+
+// A ContinuousTone rendered frame after frame, for an output that hands its
+// device one block after another: a change of pitch or the fade-out takes
+// effect from the next frame rendered.
+class ContinuousToneStream
+{
+public:
+    explicit ContinuousToneStream(std::int32_t frequencyHz, int sampleRate = kToneSampleRate)
+        : m_tone(frequencyHz, sampleRate)
+    {
+    }
+
+    void setFrequency(std::int32_t frequencyHz) { m_tone.changePitch(m_frame, frequencyHz); }
+    std::int32_t frequency() const { return m_tone.frequency(); }
     // The next frames rendered are the fade-out.
     void fadeOut();
     bool finished() const { return m_fadeOutLeft == 0; }
@@ -54,10 +85,7 @@ public:
     void render(std::span<std::int16_t> out);
 
 private:
-    std::int32_t m_frequencyHz;
-    int m_sampleRate;
-    std::int64_t m_fadeFrames;
-    std::int64_t m_phase = 0; // in 1/sampleRate of a turn
+    ContinuousTone m_tone;
     std::int64_t m_frame = 0;
     std::int64_t m_fadeOutLeft = -1; // -1: not fading out
 };

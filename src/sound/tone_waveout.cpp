@@ -119,7 +119,7 @@ private:
         std::int32_t frequencyHz = 0; // 0: silence
         std::int64_t total = 0;
         std::int64_t done = 0;
-        std::optional<ContinuousTone> fadingLoop;
+        std::optional<ContinuousToneStream> fadingLoop;
         std::int64_t left() const { return fadingLoop ? fadingLoop->fadeOutLeft() : total - done; }
     };
 
@@ -142,7 +142,7 @@ private:
     std::int64_t m_written = 0;
     std::int64_t m_played = 0;
     std::deque<Segment> m_pending;
-    std::optional<ContinuousTone> m_loop;
+    std::optional<ContinuousToneStream> m_loop;
     bool m_open = false;
     bool m_stop = false;
     bool m_broken = false;

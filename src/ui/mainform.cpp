@@ -174,14 +174,22 @@ class WindowTimer final : public LoopTimer
 public:
     explicit WindowTimer(QTimer& timer) : m_timer(timer) {}
     // QTimer::start would restart the interval of a running timer and put
-    // off a tick that is already due.
+    // off a tick that is already due. Woken, the first tick comes at once:
+    // the loop's first piece should sound as soon as a typed note does.
     void start() override
     {
         if (!m_timer.isActive()) {
-            m_timer.start();
+            m_timer.start(0);
         }
     }
     void stop() override { m_timer.stop(); }
+    // Before each tick's handler: from the first tick on, the usual pace.
+    void ticking()
+    {
+        if (m_timer.interval() != kTimerMs) {
+            m_timer.setInterval(kTimerMs);
+        }
+    }
 
 private:
     QTimer& m_timer;
@@ -309,7 +317,10 @@ void MainForm::connectHandlers()
     connect(m_cmdBeep, &QPushButton::clicked, this, [&handlers] { handlers.cmdBeep_Click(); });
     connect(m_optNote, &QButtonGroup::idClicked, this,
             [&handlers](int id) { handlers.optNote_Click(static_cast<std::int16_t>(id)); });
-    connect(m_Timer1, &QTimer::timeout, this, [&handlers] { handlers.Timer1_Timer(); });
+    connect(m_Timer1, &QTimer::timeout, this, [this, &handlers] {
+        m_logic->timer.ticking();
+        handlers.Timer1_Timer();
+    });
     // toggled, not clicked: a screen reader's Toggle pushes it in without a click.
     connect(m_chkboucle, &QPushButton::toggled, this, [&handlers] { handlers.loopToggled(); });
 }

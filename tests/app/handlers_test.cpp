@@ -107,7 +107,7 @@ class LoopTick : public ::testing::TestWithParam<TickRow>
 {
 };
 
-TEST_P(LoopTick, PlaysOneSecondOfTheFrequencyTextOnlyWhileTheLoopIsOn)
+TEST_P(LoopTick, PlaysOneSecondOfTheFrequencyTextOnlyWhileTheLoopIsOnAndEndsTheLoopOtherwise)
 {
     const auto& row = GetParam();
     Rig rig;
@@ -125,13 +125,14 @@ TEST_P(LoopTick, PlaysOneSecondOfTheFrequencyTextOnlyWhileTheLoopIsOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LoopTick,
-    ::testing::Values(TickRow{"on", 1, U"440", {{440, 1000}}},
-                      TickRow{"on_rounds_like_the_button", 1, U"219.5", {{220, 1000}}},
-                      TickRow{"off", 0, U"440", {}}, TickRow{"two_is_not_on", 2, U"440", {}},
-                      TickRow{"minus_one_is_not_on", -1, U"440", {}},
-                      TickRow{"empty_text_silent", 1, U"", {}},
-                      TickRow{"letters_silent", 1, U"44a", {}},
-                      TickRow{"too_large_silent", 1, U"3000000000", {}}),
+    ::testing::Values(TickRow{"on", 1, U"440", {loopPiece(440)}},
+                      TickRow{"on_rounds_like_the_button", 1, U"219.5", {loopPiece(220)}},
+                      TickRow{"off", 0, U"440", {kEndLoop}},
+                      TickRow{"two_is_not_on", 2, U"440", {kEndLoop}},
+                      TickRow{"minus_one_is_not_on", -1, U"440", {kEndLoop}},
+                      TickRow{"empty_text_silent", 1, U"", {kEndLoop}},
+                      TickRow{"letters_silent", 1, U"44a", {kEndLoop}},
+                      TickRow{"too_large_silent", 1, U"3000000000", {kEndLoop}}),
     RowTag{});
 
 TEST(LoopTickSequence, FollowsTheTextOfEachMomentAndResumesOnceItConverts)
@@ -145,7 +146,9 @@ TEST(LoopTickSequence, FollowsTheTextOfEachMomentAndResumesOnceItConverts)
     rig.handlers.LoopTick();
     rig.panel.setLoop(0);
     rig.handlers.LoopTick();
-    EXPECT_EQ(rig.tone.requests, (std::vector<ToneRequest>{{440, 1000}, {880, 1000}}));
+    // The silent tick ends the loop; the one after starts it again.
+    EXPECT_EQ(rig.tone.requests,
+              (std::vector<ToneRequest>{loopPiece(440), kEndLoop, loopPiece(880), kEndLoop}));
 }
 
 TEST(LoopTickSequence, PendingEventsRunBeforeTheLoopStateIsRead)
@@ -157,12 +160,12 @@ TEST(LoopTickSequence, PendingEventsRunBeforeTheLoopStateIsRead)
     rig.handlers.LoopTick();
 
     // The typed frequency converts and sounds first, then the piece follows.
-    EXPECT_EQ(rig.tone.requests, (std::vector<ToneRequest>{{220, 200}, {220, 1000}}));
+    EXPECT_EQ(rig.tone.requests, (std::vector<ToneRequest>{{220, 200}, loopPiece(220)}));
     EXPECT_EQ(utf8(rig.panel.noteText()), "A3");
 
     rig.pump.waiting.push_back([&] { rig.panel.setLoop(0); });
     rig.handlers.LoopTick();
-    EXPECT_EQ(rig.tone.requests.size(), 2u);
+    EXPECT_EQ(rig.tone.requests, (std::vector<ToneRequest>{{220, 200}, loopPiece(220), kEndLoop}));
 }
 
 TEST(LoopTickSequence, WindowClosedDuringPendingEventsEndsTheTick)
@@ -171,7 +174,8 @@ TEST(LoopTickSequence, WindowClosedDuringPendingEventsEndsTheTick)
     rig.panel.setLoop(1);
     rig.pump.waiting.push_back([&] { rig.pump.windowOpen = false; });
     rig.handlers.LoopTick();
-    EXPECT_TRUE(rig.tone.requests.empty());
+    // No piece, and what the last one carries on with fades out.
+    EXPECT_EQ(rig.tone.requests, (std::vector<ToneRequest>{kEndLoop}));
 }
 
 TEST(LoopTickSequence, ToneFailureIsASilentTick)
@@ -181,7 +185,7 @@ TEST(LoopTickSequence, ToneFailureIsASilentTick)
     rig.tone.whilePlaying = [] { throw std::runtime_error("device gone"); };
     EXPECT_NO_THROW(rig.handlers.LoopTick());
     EXPECT_NO_THROW(rig.handlers.LoopTick());
-    EXPECT_EQ(rig.tone.requests.size(), 2u);
+    EXPECT_EQ(rig.tone.requests, (std::vector<ToneRequest>{loopPiece(440), loopPiece(440)}));
 }
 
 // Timer1 ticks only while the loop toggle is pushed in, and until the tick
@@ -236,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                      r.panel.setLoop(1);
                      r.handlers.Timer1_Timer();
                  },
-                 {{440, 1000}},
+                 {loopPiece(440)},
                  true,
                  0},
         TimerRow{"released_the_next_tick_stops_it",
@@ -247,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_TRUE(r.timer.active) << "until the tick";
                      r.handlers.Timer1_Timer();
                  },
-                 {{440, 1000}},
+                 {loopPiece(440), kEndLoop},
                  false,
                  1},
         TimerRow{"in_and_out_within_one_tick",
@@ -256,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                      r.panel.setLoop(0);
                      r.handlers.Timer1_Timer();
                  },
-                 {},
+                 {kEndLoop},
                  false,
                  1},
         TimerRow{"released_during_a_piece_lets_it_end",
@@ -267,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_TRUE(r.timer.active) << "the release still waits";
                      r.handlers.Timer1_Timer();
                  },
-                 {{440, 1000}},
+                 {loopPiece(440), kEndLoop},
                  false,
                  1},
         TimerRow{
@@ -278,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                 r.handlers.Timer1_Timer();
                 r.handlers.Timer1_Timer();
             },
-            {{440, 1000}, {440, 1000}},
+            {loopPiece(440), loopPiece(440)},
             true,
             0},
         TimerRow{"pushed_in_while_its_release_waits",
@@ -288,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                      r.pump.waiting.push_back([&r] { r.panel.setLoop(1); });
                      r.handlers.Timer1_Timer();
                  },
-                 {{440, 1000}},
+                 {loopPiece(440)},
                  true,
                  0},
         TimerRow{"tick_inside_the_pending_events_of_another",
@@ -303,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                      });
                      r.handlers.Timer1_Timer();
                  },
-                 {{440, 1000}},
+                 {kEndLoop, loopPiece(440)},
                  true,
                  1},
         TimerRow{"released_inside_a_nested_tick",
@@ -315,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                      });
                      r.handlers.Timer1_Timer();
                  },
-                 {},
+                 {kEndLoop, kEndLoop},
                  false,
                  2},
         TimerRow{"a_text_that_does_not_convert_keeps_it_ticking",
@@ -326,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                      r.panel.load(U"A4", U"880", 0);
                      r.handlers.Timer1_Timer();
                  },
-                 {{880, 1000}},
+                 {kEndLoop, loopPiece(880)},
                  true,
                  0},
         TimerRow{"a_failed_piece_keeps_it_ticking",
@@ -335,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                      r.tone.whilePlaying = [] { throw std::runtime_error("device gone"); };
                      r.handlers.Timer1_Timer();
                  },
-                 {{440, 1000}},
+                 {loopPiece(440)},
                  true,
                  0},
         TimerRow{"closed_in_the_pending_events_leaves_it_alone",
@@ -345,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
                      r.pump.waiting.push_back([&r] { r.pump.windowOpen = false; });
                      r.handlers.Timer1_Timer();
                  },
-                 {},
+                 {kEndLoop},
                  true,
                  0}),
     RowTag{});

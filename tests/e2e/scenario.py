@@ -16,6 +16,9 @@ from program import Program
 # stream may that starts playing before the tone is there, is shorter.
 WHOLE_SHORTER_MS = 1.5
 WHOLE_LONGER_MS = 0.5
+# A loop of one piece ends with its fade-out once the next tick has found the
+# toggle released: its tone is that much longer than the piece.
+LOOP_LONGER_MS = 40
 
 # Set by run.py before any test runs.
 desktop = None
@@ -49,9 +52,9 @@ class Scenario(unittest.TestCase):
 
     # --- what is heard
 
-    def assertTones(self, heard, expected, what=""):
+    def assertTones(self, heard, expected, what="", longer_ms=WHOLE_LONGER_MS):
         """heard: tones found; expected: (frequency or None, duration ms) in
-        order, each heard whole."""
+        order, each heard whole, and no more than `longer_ms` longer."""
         message = "%s heard %s, expected %s" % (what, tones.describe(heard), expected)
         self.assertEqual(len(heard), len(expected), message)
         for tone, (frequency, duration_ms) in zip(heard, expected):
@@ -60,7 +63,7 @@ class Scenario(unittest.TestCase):
                 self.assertIsNotNone(tone.frequency, message)
                 self.assertAlmostEqual(tone.frequency, frequency, delta=1.0, msg=message)
             self.assertGreaterEqual(tone.duration_ms, duration_ms - WHOLE_SHORTER_MS, message)
-            self.assertLessEqual(tone.duration_ms, duration_ms + WHOLE_LONGER_MS, message)
+            self.assertLessEqual(tone.duration_ms, duration_ms + longer_ms, message)
 
     def assertSilent(self, heard, what=""):
         self.assertEqual(heard, [], "%s heard %s, expected silence" % (what, tones.describe(heard)))

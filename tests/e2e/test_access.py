@@ -19,7 +19,7 @@ from desktop import SAMPLE_RATE
 from program import CONTROLS, OPENING_PANEL, Program, states_of
 import scenario
 import tones
-from scenario import Scenario
+from scenario import LOOP_LONGER_MS, WHOLE_LONGER_MS, Scenario
 
 # One session, each step from where the one before left the window: the
 # control, its first action as a screen reader performs it (None: it has
@@ -96,7 +96,7 @@ class ActivationTest(Scenario):
                 if name == "chkboucle":
                     act()
                     program.wait_onsets(start, 1)
-                    # Taken in the gap after the piece, before the next.
+                    # Taken once the piece has ended, before the next.
                     act()
                 elif action is not None or way == "click":
                     act()
@@ -108,7 +108,8 @@ class ActivationTest(Scenario):
                 program.wait_panel(**panel)
                 end = program.mark()
                 self.assertTones(tones.find_tones(program.recording.samples(start, end),
-                                                  SAMPLE_RATE), heard, name)
+                                                  SAMPLE_RATE), heard, name,
+                                 LOOP_LONGER_MS if name == "chkboucle" else WHOLE_LONGER_MS)
                 start = end
 
     def test_each_control_does_through_its_action_what_a_click_does(self):

@@ -5,7 +5,7 @@
 
 from desktop import SAMPLE_RATE
 from program import TITLE
-from scenario import Scenario
+from scenario import LOOP_LONGER_MS, Scenario
 
 
 class CloseTest(Scenario):
@@ -24,5 +24,5 @@ class CloseTest(Scenario):
         program.request_close()
         self.assertEqual(program.wait_exit(), 0)
         self.assertEqual(program.windows(TITLE), [])
-        # The piece was not cut short, and none followed.
-        self.assertTones(program.silent_for(start, 2.5), [(440, 1000)])
+        # The piece was not cut short, and none followed: it fades out.
+        self.assertTones(program.silent_for(start, 2.5), [(440, 1000)], longer_ms=LOOP_LONGER_MS)

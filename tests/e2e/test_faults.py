@@ -11,6 +11,7 @@ import unittest
 
 import scenario
 import sound_faults
+import tones
 from desktop import SAMPLE_RATE, DesktopError, wait_for
 from program import TIMEOUT
 from scenario import Scenario
@@ -19,8 +20,6 @@ from sound_faults import OVERRUN_MS, PIECE_MS, ROUND_TRIP_MS
 # Long enough for a few pieces and the questions asked during them.
 PROBE_S = 3.5
 LONGEST_WAIT_MS = PIECE_MS + OVERRUN_MS + ROUND_TRIP_MS
-# What a thawed server may still play of the stream held before the freeze.
-STALE_MS = 50
 
 
 class FaultScenario(Scenario):
@@ -60,19 +59,33 @@ class FaultScenario(Scenario):
         self.program.recording = sound_faults.start(scenario.desktop)
 
     def assertLoopHeardAt(self, frequency):
-        """Once a server answers again, the loop's next pieces are heard whole."""
+        """Once a server answers again, the loop is heard whole at the new pitch."""
         program = self.program
         start = program.recording.position()
-        program.wait_onsets(start, 2)
+
+        # A frozen server, once thawed, may first play out what it still held
+        # for the stream the window has given up on: a remnant of the loop
+        # at its old pitch, cut off where the server let the stream go.
+        def at_the_new_pitch(found):
+            return [tone for tone in found if tone.frequency is not None and
+                    abs(tone.frequency - frequency) < 1.0 and tone.duration_ms > 100]
+
+        def loop_onset():
+            found = tones.find_tones(program.recording.samples(start), SAMPLE_RATE)
+            ours = at_the_new_pitch(found)
+            return start + ours[0].start if ours else None
+
+        onset = wait_for(loop_onset, TIMEOUT, "the loop at %d Hz" % frequency)
+        program.recording.wait_until(onset + SAMPLE_RATE * 3 // 2)
         program.click("chkboucle")
         self.wait_shows(chkboucle=False)
         heard = program.tones_since(start)
-        # A frozen server, once thawed, may first play out what it still held
-        # for the stream the window has given up on: a remnant of a piece,
-        # no longer than the server's buffer (a PipeWire quantum, 5 ms here).
-        whole = [tone for tone in heard if not tone.cut and tone.end_ms > STALE_MS]
-        self.assertTrue(whole, "no whole piece heard after the server came back: %s" % heard)
-        self.assertTones(whole, [(frequency, PIECE_MS)] * len(whole), "after the fault")
+        whole = [tone for tone in at_the_new_pitch(heard) if not tone.cut]
+        self.assertEqual(len(whole), 1,
+                         "not one loop heard after the server came back: %s" % heard)
+        # One tone through its pieces, the one under way at the release the last.
+        self.assertGreaterEqual(whole[0].duration_ms, 2 * PIECE_MS - 1.5, str(whole[0]))
+        self.assertLess(whole[0].duration_ms, 3 * PIECE_MS, str(whole[0]))
 
 
 class NoServerTest(FaultScenario):
@@ -110,8 +123,8 @@ class ServerFailsDuringALoopTest(FaultScenario):
         start = program.mark()
         program.click("chkboucle")
         # In the middle of the second piece.
-        second = program.wait_onsets(start, 2)
-        program.recording.wait_until(second + SAMPLE_RATE // 10)
+        onset = program.wait_onsets(start, 1)
+        program.recording.wait_until(onset + SAMPLE_RATE * 11 // 10)
 
     def test_killed_the_window_keeps_answering_and_the_next_server_is_heard(self):
         program = self.program

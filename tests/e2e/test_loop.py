@@ -1,7 +1,8 @@
 # SPDX-FileCopyrightText: 2026 The Diapason developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-"""The loop toggle: one-second pieces at the frequency in the box."""
+"""The loop toggle: one tone, continuous through its one-second pieces, at
+the frequency in the box."""
 
 import unittest
 
@@ -11,16 +12,30 @@ from scenario import Scenario
 
 PIECE_MS = 1000
 APP_ID = "io.github.diapason.Diapason"
-# Between two pieces the window only goes back to its next tick: a short
-# gap, far under what a listener takes for a pause.
-MAX_GAP_MS = 50
+# A piece joins the one before once the window has gone back to its next
+# tick, so each lasts a little longer than a second in the tone.
+JOIN_LATE_MS = 60
+# The fade-out begins this soon after where the last piece ends.
+END_WITHIN_MS = 20
 
 
 class LoopTest(Scenario):
+    def assertPitches(self, parts, expected, what=""):
+        """parts: a loop's parts of one pitch; expected: (frequency, shortest
+        ms, longest ms) for each, in order."""
+        message = "%s heard %s, expected %s" % (what, tones.describe(parts), expected)
+        self.assertEqual(len(parts), len(expected), message)
+        for part, (frequency, shortest, longest) in zip(parts, expected):
+            self.assertIsNotNone(part.frequency, message)
+            self.assertAlmostEqual(part.frequency, frequency, delta=1.0, msg=message)
+            # A change of pitch is placed to within a pitch window.
+            self.assertGreaterEqual(part.duration_ms, shortest - tones.PITCH_WINDOW_MS, message)
+            self.assertLessEqual(part.duration_ms, longest + tones.PITCH_WINDOW_MS, message)
+
     def test_pieces_follow_the_box_and_stop_after_the_current_one(self):
         program = self.program
         # While a piece sounds the window answers nothing, a screen reader's
-        # questions included: each one waits for the gap after the piece. So
+        # questions included: each one waits for the end of the piece. So
         # this scenario times itself by what it hears, and asks the window
         # only where a piece's wait is part of the plan.
         start = program.mark()
@@ -28,32 +43,40 @@ class LoopTest(Scenario):
 
         # While the first piece sounds, the user types a 0 after 440; the
         # window takes it once the piece has ended.
-        program.wait_onsets(start, 1)
+        onset = program.wait_onsets(start, 1)
         program.click_at(150, 25)
         program.key("End")
         program.type("0")
 
-        # Asked during the second piece, answered before the third.
-        program.wait_onsets(start, 3)
+        # Asked during the second piece (after the digit's 200 ms tone),
+        # answered before the third.
+        program.recording.wait_until(onset + SAMPLE_RATE * 3 // 2)
         self.assertTrue(program.checked("chkboucle"), "the toggle reports it is on")
 
         # Released in the middle of the third piece.
-        third = program.wait_onsets(start, 4)
-        program.recording.wait_until(third + SAMPLE_RATE // 2)
+        program.recording.wait_until(onset + SAMPLE_RATE * 29 // 10)
         off = program.recording.position()
         program.click("chkboucle")
         # Asked during the piece too, the question may come before the click.
         program.wait_panel(chkboucle=False)
         program.silent_for(off, 2.0)
 
-        heard = tones.find_tones(program.recording.samples(start, off + 2 * SAMPLE_RATE),
-                                 SAMPLE_RATE)
-        # The digit's own conversion sounds between the first two pieces.
-        self.assertTones(heard, [(440, PIECE_MS), (4400, 200), (4400, PIECE_MS),
-                                 (4400, PIECE_MS)])
-        gap = heard[3].start_ms - heard[2].end_ms
-        self.assertLess(gap, MAX_GAP_MS, tones.describe(heard))
-        self.assertLess(heard[3].start, off - start, "a piece began after the release")
+        samples = program.recording.samples(start, off + 2 * SAMPLE_RATE)
+        heard = tones.find_tones(samples, SAMPLE_RATE)
+        self.assertEqual(len(heard), 1, "one tone, not pieces: %s" % tones.describe(heard))
+        loop = heard[0]
+        self.assertFalse(loop.cut, tones.describe(heard))
+        # The digit's own conversion sounds between the first two pieces, at
+        # the new pitch, and the pieces after it keep that pitch.
+        self.assertPitches(tones.find_pitches(samples, loop),
+                           [(440, PIECE_MS, PIECE_MS + JOIN_LATE_MS),
+                            (4400, 200 + 2 * PIECE_MS, 200 + 2 * PIECE_MS + 3 * JOIN_LATE_MS)])
+        # The piece under way at the release ends, and no other follows.
+        released_ms = (off - start) * 1000.0 / SAMPLE_RATE
+        self.assertGreater(loop.end_ms, released_ms, tones.describe(heard))
+        self.assertLess(loop.end_ms - loop.start_ms,
+                        200 + 3 * PIECE_MS + 3 * JOIN_LATE_MS + END_WITHIN_MS + 5,
+                        "a piece after the release: %s" % tones.describe(heard))
         self.assertEqual(program.text("txtFreq"), "4400")
 
     def test_an_empty_box_silences_the_loop_until_a_number_is_typed(self):
@@ -71,12 +94,19 @@ class LoopTest(Scenario):
 
         typed = program.mark()
         program.type("9")
-        second = program.wait_onsets(typed, 3)
-        program.recording.wait_until(second + SAMPLE_RATE // 4)
+        # The digit's conversion, then the loop again from the next tick,
+        # fading in as a tone does.
+        again = program.wait_onsets(typed, 2)
+        program.recording.wait_until(again + SAMPLE_RATE * 5 // 4)
         program.click("chkboucle")
         program.wait_panel(chkboucle=False, txtFreq="9")
-        # The digit's conversion, then the loop again from the next tick.
-        self.assertTones(program.tones_since(typed), [(9, 200), (9, PIECE_MS), (9, PIECE_MS)])
+        heard = program.tones_since(typed)
+        self.assertEqual(len(heard), 2, tones.describe(heard))
+        self.assertTones(heard[:1], [(9, 200)])
+        self.assertAlmostEqual(heard[1].frequency, 9, delta=1.0, msg=tones.describe(heard))
+        self.assertGreaterEqual(heard[1].duration_ms, 2 * PIECE_MS, tones.describe(heard))
+        self.assertLess(heard[1].duration_ms, 2 * PIECE_MS + 2 * JOIN_LATE_MS + END_WITHIN_MS,
+                        tones.describe(heard))
 
     def test_the_stream_says_who_it_is_while_a_piece_plays(self):
         program = self.program

@@ -3,8 +3,8 @@
 
 """The soak: the loop on for minutes while the user types frequencies and
 presses presets. After the first minute the program's resident memory grows
-by less than 1 MB and it holds no more file descriptors; every piece is heard,
-whole, with no silence where one should be.
+by less than 1 MB and it holds no more file descriptors; the loop is heard
+throughout, with no silence where a piece should be.
 
 DIAPASON_SOAK_SECONDS sets the length (120 by default; README.md tells how to
 run the ten-minute one).
@@ -27,9 +27,8 @@ MAX_GROWTH_KB = 1024
 # One user action (a preset, or the last digit changed) this often.
 ACTION_EVERY_S = 2.5
 PIECE_MS = 1000
-CONVERSION_MS = 200
-# Between two tones the window only goes back to its next tick; a missing
-# piece would leave a second of silence.
+# Between two tones (the box briefly not converting) the window only goes
+# back to its next tick; a missing piece would leave a second of silence.
 MAX_GAP_MS = 100
 
 PRESETS = [("optNote0", "165"), ("optNote1", "220"), ("optNote2", "294"),
@@ -101,24 +100,25 @@ class SoakTest(Scenario):
         self.assertLessEqual(final[1], settled[1],
                              "descriptors went from %d to %d" % (settled[1], final[1]))
 
-        heard = tones.find_tones(program.recording.samples(start, end), SAMPLE_RATE)
-        pieces = [tone for tone in heard if abs(tone.duration_ms - PIECE_MS) <= 5]
-        sys.stderr.write("heard %d tones, %d of them pieces\n" % (len(heard), len(pieces)))
-        self.assertGreaterEqual(len(pieces), int(SOAK_S * 0.6), tones.describe(heard[:20]))
+        samples = program.recording.samples(start, end)
+        heard = tones.find_tones(samples, SAMPLE_RATE)
+        # The loop is one tone, broken only where the box held a text that
+        # does not convert; the conversions' tones join it.
+        sounding_ms = sum(tone.duration_ms for tone in heard)
+        sys.stderr.write("heard %d tones, %.1f s in all\n" % (len(heard), sounding_ms / 1000))
+        self.assertGreaterEqual(sounding_ms, SOAK_S * 600, tones.describe(heard[:20]))
         for tone in heard:
             self.assertFalse(tone.cut, str(tone))
-            self.assertTrue(abs(tone.duration_ms - PIECE_MS) <= 5 or
-                            abs(tone.duration_ms - CONVERSION_MS) <= 5, str(tone))
         for before, after in zip(heard, heard[1:]):
             if after.start > off - start:
                 break
             self.assertLess(after.start_ms - before.end_ms, MAX_GAP_MS,
                             "silence between %s and %s" % (before, after))
-        for piece in pieces:
-            if piece.frequency is not None:
-                nearest = min(may_sound, key=lambda f: abs(f - piece.frequency))
-                self.assertAlmostEqual(piece.frequency, nearest, delta=1.0, msg=str(piece))
-
+        for tone in heard:
+            for part in tones.find_pitches(samples, tone):
+                if part.frequency is not None and part.duration_ms >= PIECE_MS / 2:
+                    nearest = min(may_sound, key=lambda f: abs(f - part.frequency))
+                    self.assertAlmostEqual(part.frequency, nearest, delta=1.0, msg=str(part))
 
 if __name__ == "__main__":
     unittest.main()

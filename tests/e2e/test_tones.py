@@ -64,6 +64,41 @@ class ToneAnalysisTest(unittest.TestCase):
         found = tones.find_tones(tone(440, 200)[4800:] + silence(20), RATE)
         self.assertTrue(found[0].cut)
 
+    def test_a_loop_is_told_into_its_pitches_where_they_change(self):
+        def loop(parts):
+            # One phase throughout, as the program joins a loop's pieces.
+            out, phase = [], 0.0
+            for frequency, ms in parts:
+                for _ in range(RATE * ms // 1000):
+                    out.append(round(LEVEL * math.sin(phase)))
+                    phase += 2 * math.pi * frequency / RATE
+            return silence(20) + out + silence(20)
+
+        table = [
+            ("one pitch", [(440, 2000)]),
+            ("a new pitch a second in", [(440, 1000), (4400, 1200)]),
+            ("a tone between two pieces", [(880, 1000), (660, 200), (660, 1000)]),
+            ("down to a low pitch and back", [(440, 1000), (30, 300), (440, 1000)]),
+        ]
+        for tag, parts in table:
+            with self.subTest(tag):
+                signal = loop(parts)
+                found = tones.find_tones(signal, RATE)
+                self.assertEqual(len(found), 1, tones.describe(found))
+                heard = tones.find_pitches(signal, found[0])
+                merged = []
+                for frequency, ms in parts:
+                    if merged and merged[-1][0] == frequency:
+                        merged[-1] = (frequency, merged[-1][1] + ms)
+                    else:
+                        merged.append((frequency, ms))
+                self.assertEqual(len(heard), len(merged), tones.describe(heard))
+                for part, (frequency, ms) in zip(heard, merged):
+                    self.assertAlmostEqual(part.frequency, frequency, delta=0.5,
+                                           msg=tones.describe(heard))
+                    self.assertAlmostEqual(part.duration_ms, ms, delta=tones.PITCH_WINDOW_MS,
+                                           msg=tones.describe(heard))
+
     def test_silence(self):
         self.assertEqual(tones.find_tones(silence(100), RATE), [])
 

@@ -10,9 +10,9 @@ import unittest
 from gi.repository import Atspi
 
 import scenario
-from desktop import wait_for
+from desktop import SAMPLE_RATE, wait_for
 from program import MESSAGE_TITLE, OPENING_PANEL, TIMEOUT, TITLE, states_of
-from scenario import Scenario
+from scenario import LOOP_LONGER_MS, Scenario
 
 APP_ID = "io.github.diapason.Diapason"
 
@@ -79,10 +79,13 @@ class WaylandTest(Scenario):
 
         start = program.mark()
         program.activate("chkboucle")
-        program.wait_onsets(start, 2)
+        onset = program.wait_onsets(start, 1)
+        program.recording.wait_until(onset + SAMPLE_RATE * 3 // 2)
         program.activate("chkboucle")
         program.wait_panel(chkboucle=False)
-        self.assertTones(program.tones_since(start), [(220, 1000), (220, 1000)], "the loop")
+        # Two pieces, one tone.
+        self.assertTones(program.tones_since(start), [(220, 2000)], "the loop",
+                         2 * LOOP_LONGER_MS)
 
     def test_a_letter_shows_one_box_modal_to_the_window(self):
         program = self.program

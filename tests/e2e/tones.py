@@ -71,6 +71,55 @@ def find_tones(samples, rate):
     return tones
 
 
+# A loop's pitch is told in windows this long; a change of pitch lies within one.
+PITCH_WINDOW_MS = 20.0
+
+
+def find_pitches(samples, tone):
+    """The parts of one tone (a loop) that hold one pitch each, in order, as
+    Tones of their own: where the pitch changes, one ends and the next
+    begins. Windows too short to tell a pitch (a pitch under some 75 Hz) make
+    parts of their own, their pitch told over the whole part."""
+    window = int(PITCH_WINDOW_MS * tone.rate / 1000)
+    parts = []
+    begin = tone.start
+    while begin < tone.end:
+        end = min(begin + window, tone.end)
+        frequency = _window_frequency(samples, begin, end, tone.rate)
+        last = parts[-1] if parts else None
+        if last is not None and (
+                (frequency is None and last.frequency is None) or
+                (frequency is not None and last.frequency is not None and
+                 abs(frequency - last.frequency) < 0.02 * last.frequency)):
+            last.end = end
+        else:
+            parts.append(Tone(begin, end, tone.rate, frequency, False))
+        begin = end
+    # A lone window between two pitches holds the change itself: it goes
+    # with the pitch after it.
+    for i in range(len(parts) - 2, 0, -1):
+        if parts[i].end - parts[i].start <= window:
+            parts[i + 1].start = parts[i].start
+            del parts[i]
+    for part in parts:
+        # The pitch over the whole part, a window left out at each change of
+        # pitch, where the window may hold some of the other pitch.
+        first = part.start + (window if part.start > tone.start else 0)
+        last = part.end - (window if part.end < tone.end else 0)
+        inner = _frequency(samples, first, last, part.rate) if last > first else None
+        if inner is not None:
+            part.frequency = inner
+    return parts
+
+
+def _window_frequency(samples, begin, end, rate):
+    crossings = [index for index in range(begin + 1, end)
+                 if (samples[index - 1] > 0) != (samples[index] > 0)]
+    if len(crossings) < 3:
+        return None
+    return rate * (len(crossings) - 1) / (2.0 * (crossings[-1] - crossings[0]))
+
+
 def _frequency(samples, begin, end, rate):
     edge = int(EDGE_MS * rate / 1000)
     first, last = begin + edge, end - edge

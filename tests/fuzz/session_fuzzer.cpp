@@ -401,6 +401,7 @@ struct Frame
     Op op;
     int tones200 = 0;
     int tones1000 = 0;
+    int loopEnds = 0;
     int messages = 0;
     bool failed = false; // an injected failure struck while it ran
 };
@@ -414,6 +415,7 @@ public:
             onTone();
             strike(Failure::Tone);
         };
+        m_rig.tone.whileEnding = [this] { onEndLoop(); };
         m_rig.messages.whileShown = [this] {
             onMessage();
             strike(Failure::Message);
@@ -646,6 +648,8 @@ private:
         const bool sounds = m_rig.pump.windowOpen && m_rig.panel.loopState() == 1 &&
                             m_rig.numbers.toInt32(m_rig.panel.freqText());
         MUST(f.tones1000 == (sounds ? 1 : 0));
+        // A tick that sounds nothing ends the loop, the window closed or not.
+        MUST(f.loopEnds == (sounds ? 0 : 1));
         MUST(f.tones200 == 0 && f.messages == 0);
     }
 
@@ -747,17 +751,29 @@ private:
         // Whoever asks, the tone is the frequency box's value at that moment.
         MUST(m_rig.numbers.toInt32(m_rig.panel.freqText()) == request.hz);
         if (request.ms == 1000) {
+            MUST(request.call == ToneCall::LoopPiece);
             MUST(f.op == Op::Tick);
             MUST(m_rig.panel.loopState() == 1);
             ++f.tones1000;
         } else {
-            MUST(request.ms == 200);
+            MUST(request.ms == 200 && request.call == ToneCall::Tone);
             MUST(f.op != Op::Tick);
             // From cmdBeep, or from a conversion while it runs.
             MUST(f.op == Op::Beep || converting());
             ++f.tones200;
         }
         MUST(f.tones200 <= 1 && f.tones1000 <= 1);
+    }
+
+    // Only a tick ends the loop, once, and only when it sounds nothing.
+    void onEndLoop()
+    {
+        MUST(!m_frames.empty());
+        Frame& f = m_frames.back();
+        MUST(f.op == Op::Tick);
+        MUST(f.tones1000 == 0);
+        ++f.loopEnds;
+        MUST(f.loopEnds == 1);
     }
 
     void onMessage()

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <dlfcn.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <link.h>
 #include <memory>
@@ -498,7 +499,8 @@ TEST_P(PulseToneTest, ALibraryMissingAtTheFirstToneIsTakenUpWhenItAppears)
 {
     const LogLines log;
     const std::string library = m_server.directory() + "/libpulse-later.so.0";
-    PulseToneOutput output(PulseToneOutput::Options{.library = library, .synthesis = {}});
+    PulseToneOutput output(
+        PulseToneOutput::Options{.library = library, .synthesis = {}, .loopMarks = {}});
     for (int i = 0; i < 2; ++i) {
         const Clock::duration took = timed(output, 440, 200);
         EXPECT_GE(took, 200ms);
@@ -516,6 +518,148 @@ TEST_P(PulseToneTest, ALibraryMissingAtTheFirstToneIsTakenUpWhenItAppears)
     EXPECT_EQ(log.count("libpulse found: "), 1) << joined(log.lines());
 }
 
+using LoopMark = PulseToneOutput::LoopMark;
+
+// What the user does to a running loop, one call of the output at a time.
+struct LoopStep
+{
+    enum class Call { Piece, Tone, End } call;
+    std::int32_t frequencyHz;
+    std::int32_t durationMs;
+};
+
+// The loop as the output made it, and the recording set against it.
+struct HeardLoop
+{
+    std::vector<LoopMark> marks;
+    std::vector<Segment> sounding;
+    ToneMatch match;
+};
+
+// Plays the steps as the window's ticks would, each 10 ms after the last
+// returned, then waits until the recording holds the loop and its fade-out.
+HeardLoop playLoop(PulseToneTest& test, const std::vector<LoopStep>& steps,
+                   const std::function<std::span<const std::int16_t>()>& heard)
+{
+    HeardLoop loop;
+    PulseToneOutput::Options options;
+    options.loopMarks = [&loop](const LoopMark& mark) { loop.marks.push_back(mark); };
+    PulseToneOutput output(std::move(options));
+    for (const LoopStep& step : steps) {
+        // A tick's lateness, not a wait for the program.
+        std::this_thread::sleep_for(10ms);
+        switch (step.call) {
+        case LoopStep::Call::Piece:
+            output.playLoopPiece(step.frequencyHz, step.durationMs);
+            break;
+        case LoopStep::Call::Tone:
+            output.play(step.frequencyHz, step.durationMs);
+            break;
+        case LoopStep::Call::End:
+            output.endLoop();
+            break;
+        }
+    }
+    (void)test;
+    const std::span<const std::int16_t> samples = heard();
+    loop.sounding = soundingSegments(samples);
+    if (loop.marks.empty() || loop.marks.front().kind != LoopMark::Kind::Start ||
+        loop.sounding.empty()) {
+        return loop;
+    }
+    // The one continuous tone those marks make, from its first sample to
+    // the end of its fade-out, rendered pitch by pitch as the output makes it.
+    std::int64_t frames = 0;
+    for (const LoopMark& mark : loop.marks) {
+        if (mark.kind == LoopMark::Kind::End) {
+            frames = mark.frame + ContinuousTone(mark.frequencyHz).fadeFrames();
+        }
+    }
+    std::vector<std::int16_t> expected(static_cast<std::size_t>(frames));
+    ContinuousTone part(loop.marks.front().frequencyHz);
+    std::int64_t from = 0;
+    for (const LoopMark& mark : loop.marks) {
+        if (mark.kind == LoopMark::Kind::Start) {
+            continue;
+        }
+        const std::int64_t to = std::min(mark.frame, frames);
+        part.render(from, std::span(expected).subspan(static_cast<std::size_t>(from),
+                                                      static_cast<std::size_t>(to - from)));
+        if (mark.kind == LoopMark::Kind::Join) {
+            part.changePitch(mark.frame, mark.frequencyHz);
+        } else {
+            part.endAt(mark.frame);
+        }
+        from = to;
+    }
+    part.render(from, std::span(expected).subspan(static_cast<std::size_t>(from)));
+    loop.match = testing::matchTone(samples, expected, loop.sounding.front().first);
+    return loop;
+}
+
+constexpr std::int64_t kPiece = 48000;
+// How late past the last piece's end a join may come: the tick's 10 ms and
+// whatever a loaded machine adds, the server's answer and the distance kept
+// from its read index (20 ms at a change of pitch).
+constexpr std::int64_t kJoinWithin = 2400;
+
+void expectOneContinuousTone(const HeardLoop& loop, std::int64_t joinWithin, std::int64_t endWithin)
+{
+    ASSERT_FALSE(loop.marks.empty());
+    ASSERT_EQ(loop.sounding.size(), 1u) << "the loop broke into " << loop.sounding.size();
+    EXPECT_EQ(loop.match.mismatches, 0)
+        << "from frame " << loop.match.firstMismatch << ", off by up to " << loop.match.worstError;
+    // One start, then each change no earlier than the last piece's end and
+    // hardly later; the fade-out as soon after the last piece.
+    EXPECT_EQ(loop.marks.front().kind, LoopMark::Kind::Start);
+    std::int64_t lastEnd = loop.marks.front().frame + kPiece;
+    for (std::size_t i = 1; i < loop.marks.size(); ++i) {
+        const LoopMark& mark = loop.marks[i];
+        SCOPED_TRACE("mark " + std::to_string(i));
+        EXPECT_NE(mark.kind, LoopMark::Kind::Start) << "the loop started again";
+        EXPECT_GE(mark.frame, lastEnd);
+        EXPECT_LE(mark.frame,
+                  lastEnd + (mark.kind == LoopMark::Kind::End ? endWithin : joinWithin));
+        lastEnd = mark.frame + kPiece;
+    }
+    EXPECT_EQ(loop.marks.back().kind, LoopMark::Kind::End);
+}
+
+const std::vector<LoopStep> kLoopAndNewPitch = {
+    {LoopStep::Call::Piece, 440, 1000}, {LoopStep::Call::Piece, 440, 1000},
+    {LoopStep::Call::Piece, 440, 1000}, {LoopStep::Call::Piece, 330, 1000},
+    {LoopStep::Call::Piece, 330, 1000}, {LoopStep::Call::End, 0, 0},
+};
+
+TEST_P(PulseToneTest, ALoopIsOneToneWithOnePhaseThroughItsPiecesAndItsChangeOfPitch)
+{
+    const HeardLoop loop = playLoop(*this, kLoopAndNewPitch, [this] {
+        heardTones(1);
+        return std::span<const std::int16_t>(m_samples);
+    });
+    // The fade-out within 20 ms of the last piece's end.
+    expectOneContinuousTone(loop, kJoinWithin, 960);
+}
+
+TEST_P(PulseToneTest, AConversionsToneInsideALoopJoinsItAsAPieceDoes)
+{
+    const HeardLoop loop = playLoop(*this,
+                                    {{LoopStep::Call::Piece, 440, 1000},
+                                     {LoopStep::Call::Tone, 880, 200},
+                                     {LoopStep::Call::Piece, 880, 1000},
+                                     {LoopStep::Call::End, 0, 0}},
+                                    [this] {
+                                        heardTones(1);
+                                        return std::span<const std::int16_t>(m_samples);
+                                    });
+    ASSERT_EQ(loop.marks.size(), 4u);
+    ASSERT_EQ(loop.sounding.size(), 1u);
+    EXPECT_EQ(loop.match.mismatches, 0) << "from frame " << loop.match.firstMismatch;
+    // The tone is 200 ms long in the loop, the piece after it a second.
+    EXPECT_LE(loop.marks[2].frame - loop.marks[1].frame, 9600 + kJoinWithin);
+    EXPECT_GE(loop.marks[2].frame - loop.marks[1].frame, 9600);
+}
+
 std::string setupName(const ::testing::TestParamInfo<ServerSetup>& param)
 {
     std::string name = testing::soundServerName(param.param.kind);
@@ -529,6 +673,40 @@ INSTANTIATE_TEST_SUITE_P(Servers, PulseToneTest,
                          ::testing::Values(ServerSetup{SoundServerKind::PulseAudio, 0},
                                            ServerSetup{SoundServerKind::PipeWire, 0}),
                          setupName);
+
+// PipeWire's graph stopped while its Pulse server answers: pieces asked for
+// meanwhile do not pile up behind each other, and once the graph goes on, a
+// release ends the loop at once rather than after all of them.
+using StoppedGraphToneTest = PulseToneTest;
+
+TEST_P(StoppedGraphToneTest, PiecesReplaceTheUnplayedOneAndTheReleaseEndsTheLoopSoon)
+{
+    const LogLines log;
+    PulseToneOutput output;
+    output.playLoopPiece(440, 1000);
+    m_server.stopGraph(true);
+    for (int i = 0; i < 3; ++i) {
+        const Clock::time_point before = Clock::now();
+        output.playLoopPiece(440, 1000);
+        EXPECT_LT(Clock::now() - before, 1000ms + kOverrun);
+    }
+    m_server.stopGraph(false);
+    output.endLoop();
+    const std::vector<Segment> heard = heardTones(1);
+    ASSERT_FALSE(heard.empty());
+    // The graph that goes on again may skip a few cycles, or race through
+    // what is queued, as it catches up: what counts is how long the sound
+    // lasts from its first sample to its last. The first piece, and at most
+    // one more with its 50 ms of carrying on: not the three asked for while
+    // the graph stood still.
+    const double lasted =
+        static_cast<double>(heard.back().last - heard.front().first) * 1000.0 / 48000.0;
+    EXPECT_GE(lasted, 1000.0);
+    EXPECT_LT(lasted, 2100.0) << joined(log.lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(Graph, StoppedGraphToneTest,
+                         ::testing::Values(ServerSetup{SoundServerKind::PipeWire, 0}), setupName);
 
 // A live server whose sink runs behind: PipeWire's graph at the slow quanta of
 // sound_servers.ini (85 and 170 ms), as power-saving set-ups and some
@@ -574,6 +752,17 @@ TEST_P(SlowSinkToneTest, EveryToneIsHeardWholeOnOneConnection)
     expectSampleExact(expected, tags);
     ASSERT_EQ(clients.size(), 1u);
     EXPECT_EQ(ourClients(), clients) << "the output connected again";
+}
+
+TEST_P(SlowSinkToneTest, ALoopIsOneToneWithOnePhaseThroughItsPiecesAndItsChangeOfPitch)
+{
+    const HeardLoop loop = playLoop(*this, kLoopAndNewPitch, [this] {
+        heardTones(1);
+        return std::span<const std::int16_t>(m_samples);
+    });
+    // The fade-out within 20 ms of the last piece's end, and a graph cycle more.
+    expectOneContinuousTone(loop, kJoinWithin + GetParam().forcedQuantum,
+                            960 + GetParam().forcedQuantum);
 }
 
 INSTANTIATE_TEST_SUITE_P(Quanta, SlowSinkToneTest, ::testing::ValuesIn(slowSinks()), setupName);

@@ -360,6 +360,11 @@ void PrivateSoundServer::freeze() const { m_daemon.signal(SIGSTOP); }
 
 void PrivateSoundServer::thaw() const { m_daemon.signal(SIGCONT); }
 
+void PrivateSoundServer::stopGraph(bool stopped) const
+{
+    m_pipewire.signal(stopped ? SIGSTOP : SIGCONT);
+}
+
 bool PrivateSoundServer::forceQuantum(int frames, std::string* error) const
 {
     if (m_kind != SoundServerKind::PipeWire) {

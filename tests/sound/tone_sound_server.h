@@ -78,6 +78,9 @@ public:
     void kill();
     void freeze() const;
     void thaw() const;
+    // PipeWire: stops or resumes the graph itself (`pipewire`), its Pulse
+    // server answering all along.
+    void stopGraph(bool stopped) const;
     // PipeWire: forces the graph's quantum in frames (0 lifts it); waits
     // until the graph runs at it.
     bool forceQuantum(int frames, std::string* error) const;

@@ -131,12 +131,71 @@ TEST(ToneSynthesis, PiecesOfALongToneJoinWithoutASeam)
     EXPECT_EQ(joined, whole);
 }
 
+TEST(ContinuousTone, OfOnePitchEndedAfterASecondIsThatSecondsTone)
+{
+    ContinuousTone tone(440);
+    tone.endAt(48000 - 192);
+    std::vector<std::int16_t> samples(48000 + 100);
+    tone.render(0, samples);
+    std::vector<std::int16_t> expected = synthesizeTone(440, 1000);
+    expected.resize(samples.size(), 0);
+    EXPECT_EQ(samples, expected);
+}
+
+// A loop's changes of pitch: the same pitch again changes nothing, another
+// one carries the waveform on without a step and sounds from there.
+struct PitchChangeRow
+{
+    const char* tag;
+    std::int32_t from;
+    std::int32_t to;
+    std::int64_t at;
+    double
+        stepLimit; // the largest step between two samples of the higher sine: 8192 * 2 pi f / 48000
+};
+
+TEST(ContinuousTone, ChangesPitchWithoutAStep)
+{
+    const PitchChangeRow rows[] = {
+        {"440 to 330 at a second", 440, 330, 48000, 472},
+        {"330 to 440 mid-cycle", 330, 440, 48013, 472},
+        {"lowest to highest", 16, 15804, 30001, 16948},
+        {"A3 to E5", 220, 659, 47999, 707},
+    };
+    for (const PitchChangeRow& row : rows) {
+        SCOPED_TRACE(row.tag);
+        ContinuousTone tone(row.from);
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(row.at + 24000));
+        tone.render(0, std::span(samples).first(static_cast<std::size_t>(row.at)));
+        tone.changePitch(row.at, row.to);
+        tone.render(row.at, std::span(samples).subspan(static_cast<std::size_t>(row.at)));
+        int worst = 0;
+        for (std::size_t i = 1000; i < samples.size(); ++i) {
+            worst = std::max(worst, std::abs(samples[i] - samples[i - 1]));
+        }
+        EXPECT_LE(worst, row.stepLimit + 1);
+        const auto after =
+            std::span<const std::int16_t>(samples).subspan(static_cast<std::size_t>(row.at + 48));
+        EXPECT_NEAR(zeroCrossingFrequency(after), row.to, 0.5);
+
+        ContinuousTone same(row.from);
+        std::vector<std::int16_t> straight(samples.size());
+        same.render(0, std::span(straight).first(static_cast<std::size_t>(row.at)));
+        same.changePitch(row.at, row.from);
+        same.render(row.at, std::span(straight).subspan(static_cast<std::size_t>(row.at)));
+        std::vector<std::int16_t> unchanged(samples.size());
+        ContinuousTone(row.from).render(0, unchanged);
+        EXPECT_EQ(straight, unchanged);
+    }
+}
+
+
 // At 12 kHz a frame is a quarter turn and at 6 kHz an eighth: the samples
 // of the loop's tone are the sine's exact values, 8192 at full amplitude
 // and 5792 at 45 degrees.
-TEST(ContinuousTone, StartsAsAToneOfItsPitchDoesFadeInIncluded)
+TEST(ContinuousToneStream, StartsAsAToneOfItsPitchDoesFadeInIncluded)
 {
-    ContinuousTone tone(12000);
+    ContinuousToneStream tone(12000);
     std::vector<std::int16_t> samples(200);
     tone.render(samples);
     const std::vector<std::int16_t> single = synthesizeTone(12000, 1000);
@@ -146,7 +205,7 @@ TEST(ContinuousTone, StartsAsAToneOfItsPitchDoesFadeInIncluded)
     EXPECT_EQ(steady, (std::vector<std::int16_t>{0, 8192, 0, -8192}));
 }
 
-TEST(ContinuousTone, ChangesPitchWithThePhaseCarryingOn)
+TEST(ContinuousToneStream, ChangesPitchWithThePhaseCarryingOn)
 {
     struct Case
     {
@@ -163,7 +222,7 @@ TEST(ContinuousTone, ChangesPitchWithThePhaseCarryingOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
-        ContinuousTone tone(12000);
+        ContinuousToneStream tone(12000);
         std::vector<std::int16_t> before(c.framesBefore);
         tone.render(before);
         tone.setFrequency(c.newHz);
@@ -173,9 +232,9 @@ TEST(ContinuousTone, ChangesPitchWithThePhaseCarryingOn)
     }
 }
 
-TEST(ContinuousTone, FadesOutOverFourMillisecondsThenStaysSilent)
+TEST(ContinuousToneStream, FadesOutOverFourMillisecondsThenStaysSilent)
 {
-    ContinuousTone tone(12000);
+    ContinuousToneStream tone(12000);
     std::vector<std::int16_t> steady(400);
     tone.render(steady);
     tone.fadeOut();
@@ -194,7 +253,6 @@ TEST(ContinuousTone, FadesOutOverFourMillisecondsThenStaysSilent)
     tone.render(after);
     EXPECT_EQ(after, std::vector<std::int16_t>(10, 0));
 }
-
 TEST(SilentToneOutput, KeepsTheDurationOfWhatWouldSoundAndNoTimeForTheRest)
 {
     using Clock = std::chrono::steady_clock;

@@ -65,10 +65,37 @@ void RecordingTimer::stop()
 
 void RecordingTone::play(std::int32_t frequencyHz, std::int32_t durationMs)
 {
-    requests.push_back({frequencyHz, durationMs});
+    requests.push_back({frequencyHz, durationMs, ToneCall::Tone});
     if (whilePlaying) {
         whilePlaying();
     }
+}
+
+void RecordingTone::playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs)
+{
+    requests.push_back({frequencyHz, durationMs, ToneCall::LoopPiece});
+    if (whilePlaying) {
+        whilePlaying();
+    }
+}
+
+void RecordingTone::endLoop()
+{
+    requests.push_back(kEndLoop);
+    if (whileEnding) {
+        whileEnding();
+    }
+}
+
+std::vector<ToneRequest> RecordingTone::sounding() const
+{
+    std::vector<ToneRequest> tones;
+    for (const ToneRequest& request : requests) {
+        if (request.call != ToneCall::EndLoop) {
+            tones.push_back(request);
+        }
+    }
+    return tones;
 }
 
 std::optional<std::int32_t> CLocaleNumbers::toInt32(const Text& text) const

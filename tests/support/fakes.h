@@ -71,19 +71,34 @@ private:
     int m_flatClicks = 0;
 };
 
+// Which of the tone output's calls a request was.
+enum class ToneCall { Tone, LoopPiece, EndLoop };
+
 struct ToneRequest
 {
     std::int32_t hz;
     std::int32_t ms;
+    ToneCall call = ToneCall::Tone;
     bool operator==(const ToneRequest&) const = default;
 };
 
+// A loop piece of one second, and the loop's end, as RecordingTone records them.
+inline ToneRequest loopPiece(std::int32_t hz) { return {hz, 1000, ToneCall::LoopPiece}; }
+inline constexpr ToneRequest kEndLoop{0, 0, ToneCall::EndLoop};
+
+// Records every call, endLoop() included (as kEndLoop); whilePlaying runs
+// inside play() and playLoopPiece(), whileEnding inside endLoop().
 class RecordingTone final : public ToneOutput
 {
 public:
     std::vector<ToneRequest> requests;
     std::function<void()> whilePlaying;
+    std::function<void()> whileEnding;
     void play(std::int32_t frequencyHz, std::int32_t durationMs) override;
+    void playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs) override;
+    void endLoop() override;
+    // The requests that sound (endLoop() left out).
+    std::vector<ToneRequest> sounding() const;
 };
 
 // Decimal text with '.' as the decimal point, halves to even.

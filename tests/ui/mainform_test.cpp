@@ -30,6 +30,8 @@
 namespace diapason {
 namespace {
 
+using testing::kEndLoop;
+using testing::loopPiece;
 using testing::ModalBoxCloser;
 using testing::RecordingTone;
 using testing::ToneRequest;
@@ -515,7 +517,7 @@ TEST_F(MainFormTest, LoopToggleSoundsOneSecondPerTickAtTheCurrentFrequencyUntilR
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, kDeadlineMs));
     EXPECT_EQ(tone.requests.size(), static_cast<std::size_t>(ticks)) << "one piece per tick";
     for (const auto& request : tone.requests) {
-        EXPECT_EQ(request, (ToneRequest{440, 1000}));
+        EXPECT_EQ(request, loopPiece(440));
     }
 
     click(preset(1));
@@ -524,7 +526,7 @@ TEST_F(MainFormTest, LoopToggleSoundsOneSecondPerTickAtTheCurrentFrequencyUntilR
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, kDeadlineMs));
     ASSERT_FALSE(tone.requests.empty());
     for (const auto& request : tone.requests) {
-        EXPECT_EQ(request, (ToneRequest{220, 1000})) << "the next piece has the new pitch";
+        EXPECT_EQ(request, loopPiece(220)) << "the next piece has the new pitch";
     }
 
     click(chkboucle());
@@ -533,7 +535,7 @@ TEST_F(MainFormTest, LoopToggleSoundsOneSecondPerTickAtTheCurrentFrequencyUntilR
     ticks = 0;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, kDeadlineMs));
     EXPECT_EQ(ticks, 1) << "the tick that finds the toggle released, and no other";
-    EXPECT_TRUE(tone.requests.empty());
+    EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{kEndLoop}));
 }
 
 // Timer1 sleeps while the loop is off, and the loop sounds as it did with a
@@ -604,9 +606,12 @@ TEST_F(LoopTimerTest, PushingTheToggleInSoundsTheFirstPieceAtTheFirstTick)
         row.push(chkboucle());
         ASSERT_TRUE(chkboucle()->isChecked());
         EXPECT_TRUE(timer->isActive());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !tone.requests.empty(); }, kDeadlineMs));
+        // At once: the events already waiting, not the timer's 10 ms.
+        QCoreApplication::processEvents();
+        ASSERT_EQ(tone.requests.size(), 1u) << "the first tick waited for the interval";
         EXPECT_EQ(ticksBeforeFirstPiece, 0);
-        EXPECT_EQ(tone.requests.front(), (ToneRequest{440, 1000}));
+        EXPECT_EQ(tone.requests.front(), loopPiece(440));
+        EXPECT_EQ(timer->interval(), 10) << "from then on, its usual pace";
 
         click(chkboucle());
         ASSERT_TRUE(asleep());
@@ -621,7 +626,7 @@ TEST_F(LoopTimerTest, PushedInAndReleasedBeforeATickSoundsNothing)
     EXPECT_TRUE(timer->isActive()) << "until the tick that finds it released";
     ASSERT_TRUE(asleep());
     EXPECT_EQ(ticks, 1);
-    EXPECT_TRUE(tone.requests.empty());
+    EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{kEndLoop}));
 }
 
 TEST_F(LoopTimerTest, ReleasedDuringAPieceLetsItEndAndNoneFollows)
@@ -634,7 +639,7 @@ TEST_F(LoopTimerTest, ReleasedDuringAPieceLetsItEndAndNoneFollows)
     ASSERT_TRUE(asleep());
     EXPECT_FALSE(chkboucle()->isChecked());
     EXPECT_EQ(ticks, 2) << "the piece's tick, then the one that finds the toggle out";
-    EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{{440, 1000}}));
+    EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{loopPiece(440), kEndLoop}));
 }
 
 TEST_F(LoopTimerTest, ReleasedAndPushedInAgainDuringAPieceGoesOn)

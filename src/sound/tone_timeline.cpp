@@ -1,0 +1,63 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "tone_timeline.h"
+
+#include <algorithm>
+
+namespace diapason {
+
+namespace {
+
+std::int64_t joinPoint(const LoopLayout& loop, StreamIndices said, std::int64_t aheadFrames)
+{
+    const std::int64_t ahead = said.read + aheadFrames;
+    if (loop.pieceEnd - ahead > kMostQueuedFrames) {
+        // The last piece has hardly played, the server stalled: it goes,
+        // from where the server reads on.
+        return std::max(ahead, loop.pieceStart);
+    }
+    return std::max(ahead, loop.pieceEnd);
+}
+
+} // namespace
+
+LoopPlace placeLoopPiece(const LoopLayout& loop, StreamIndices said, std::int64_t fadeFrames,
+                         bool changesPitch)
+{
+    const std::int64_t at =
+        joinPoint(loop, said, changesPitch ? kPitchChangeAheadFrames : kJoinAheadFrames);
+    if (at < loop.fadeAt) {
+        return {LoopPlace::Kind::Join, at};
+    }
+    // Late: a dip, never a click. The fade-out under way plays to its end.
+    return {LoopPlace::Kind::Restart, std::max(at, loop.fadeAt + fadeFrames)};
+}
+
+std::optional<std::int64_t> placeLoopEnd(const LoopLayout& loop, StreamIndices said)
+{
+    // A fade-out that reaches the server late loses a few of its first
+    // samples, which are all but the sine itself: no click.
+    const std::int64_t at = joinPoint(loop, said, kJoinAheadFrames);
+    if (at >= loop.fadeAt) {
+        return std::nullopt;
+    }
+    return at;
+}
+
+std::int64_t ToneTimeline::placeTone(std::optional<StreamIndices> said)
+{
+    std::int64_t offset = 0;
+    if (said && needsIndices()) {
+        if (m_mayBeQueued) {
+            offset = std::max<std::int64_t>(0, said->write - said->read);
+        } else {
+            const std::int64_t silenceTaken = said->read - m_lastToneEnd;
+            offset = std::max<std::int64_t>(0, kSeparationFrames - silenceTaken);
+        }
+    }
+    forget();
+    return offset;
+}
+
+} // namespace diapason

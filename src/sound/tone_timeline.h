@@ -1,0 +1,147 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+// Where a tone goes in the server's stream and whether it has played, decided
+// from the stream's indices as the server last told them. No server here: the
+// tone output asks, this decides, so the decisions can be checked from a
+// table.
+
+#include <cstdint>
+#include <optional>
+
+namespace diapason {
+
+// The server's write and read indices of the stream, in frames. The read
+// index may lie past the write index: a server that renders in blocks moves
+// it on by what its last block asked for.
+struct StreamIndices
+{
+    std::int64_t write = 0;
+    std::int64_t read = 0;
+};
+
+// Two tones are two tones: one that follows the last one's end at once starts
+// this long after it (2 ms), rather than running on from it with only the
+// fades between.
+inline constexpr std::int64_t kSeparationFrames = 96;
+
+// PipeWire's largest graph cycle (its quantum limit): the silence written
+// after each tone, so that the cycle that takes its last samples finds a
+// whole cycle's worth. PipeWire's server keeps a stream's last part of a cycle
+// back until more comes or the stream is drained.
+inline constexpr std::int64_t kPaddingFrames = 8192;
+
+// How far past the read index the server last told a join, or the loop's
+// fade-out, is written: far enough that the server has not read there by the
+// time the samples reach it, near enough that the change is heard at once.
+inline constexpr std::int64_t kJoinAheadFrames = 240;
+// The same for a join that changes the pitch. Samples that reach the server
+// after it has read past where they go are dropped: of the same pitch, the
+// carrying on they replace was the same sine, but at a new pitch the phase
+// would jump. So a change of pitch keeps a few graph cycles from the read
+// index, for a write held up on a loaded machine.
+inline constexpr std::int64_t kPitchChangeAheadFrames = 960;
+
+// How long a loop piece carries on past its end, waiting for the next piece
+// to join it: a tick late by 50 ms, a graph cycle at the largest quantum and
+// the server's reply all fit in it. The fade-out follows.
+inline constexpr std::int64_t kCarryOnFrames = 14400;
+// What a piece that replaces an unplayed one carries on with: a server that
+// stalled may, once it goes on, race through what is queued before the next
+// tick can end the loop; the next piece after it then fades in, if late.
+inline constexpr std::int64_t kStalledCarryOnFrames = 2400;
+
+// A piece that finds more than this of the last one not yet played replaces
+// it from the read index on, rather than queueing behind it: what is queued
+// stays within a piece and two graph cycles, whatever the server does.
+inline constexpr std::int64_t kMostQueuedFrames = 2 * kPaddingFrames;
+
+// Where the loop's samples lie in the stream's index. Each piece is written
+// with what it carries on with and the fade-out after that; the next piece
+// or the loop's end writes over them.
+struct LoopLayout
+{
+    std::int64_t origin = 0;     // the loop's first frame
+    std::int64_t pieceStart = 0; // the last piece's
+    std::int64_t pieceEnd = 0;   // the carrying on's first frame
+    std::int64_t fadeAt = 0;     // the fade-out's first frame
+};
+
+struct LoopPlace
+{
+    // Join: the phase carries on at `at`. Restart: what was written has
+    // faded out by then, or may have; a new loop fades in at `at`.
+    enum class Kind { Join, Restart } kind;
+    std::int64_t at;
+};
+
+// Where the next piece goes: just after the last one when the server has not
+// read past its end yet, a little ahead of the read index otherwise, over
+// the last one when little of it has been played; a restart where the fade
+// has begun.
+LoopPlace placeLoopPiece(const LoopLayout& loop, StreamIndices said, std::int64_t fadeFrames,
+                         bool changesPitch = false);
+
+// Where the loop's fade-out goes: as a join would, and nowhere when the
+// carrying on has begun its own fade-out.
+std::optional<std::int64_t> placeLoopEnd(const LoopLayout& loop, StreamIndices said);
+
+class ToneTimeline
+{
+public:
+    // Whether the next tone's place depends on what the server says first.
+    bool needsIndices() const { return m_mayBeQueued || m_lastToneEnd >= 0; }
+
+    // Frames after the server's read index where the next tone starts, and
+    // the tone is being written there: what was known of the last one is
+    // spent. `said` is empty when the server could not say.
+    //
+    // Once a tone has been taken the stream is in underrun, and a server may
+    // have moved its read index past the end of what was written (PipeWire's
+    // does, PulseAudio's stops at the write index): at the write index the
+    // next tone's first samples would lie behind the read index and never
+    // play; at the read index it starts whole on both. When the last call
+    // returned before its tone was all taken (a sink that runs behind), the
+    // tone goes after what is still queued. A tone that follows the last
+    // one's end closely keeps kSeparationFrames of silence from it, less what
+    // of that silence the server has already taken. The read index only moves
+    // on from what the server said, so the tone lands neither on queued
+    // samples nor behind the read index, nor closer to the last tone.
+    std::int64_t placeTone(std::optional<StreamIndices> said);
+
+    // Where the tone just written ends, from the first indices the server
+    // gives after the writes: its padding is all that follows it.
+    static std::int64_t toneEndFrom(StreamIndices said) { return said.write - kPaddingFrames; }
+
+    static bool hasPlayed(std::int64_t toneEnd, StreamIndices said) { return said.read >= toneEnd; }
+
+    // The server has taken the tone up to its end at that index.
+    void toneTaken(std::int64_t toneEnd) { m_lastToneEnd = toneEnd; }
+    // The call returns with some of the tone still queued.
+    void tonePlaysOn() { m_mayBeQueued = true; }
+    bool mayBeQueued() const { return m_mayBeQueued; }
+    // A cork waits for the rest of a tone that plays on; by the next try it
+    // has had long enough.
+    void queueSettled() { m_mayBeQueued = false; }
+    // Corked or disconnected: the indices start afresh, and a loop with them.
+    void forget()
+    {
+        m_mayBeQueued = false;
+        m_lastToneEnd = -1;
+        m_loop.reset();
+    }
+
+    // The loop that carries on, if one does.
+    std::optional<LoopLayout>& loop() { return m_loop; }
+
+private:
+    std::optional<LoopLayout> m_loop;
+    bool m_mayBeQueued = false;
+    // Where the last tone ended in the stream's index, once the server has
+    // taken it; -1 when unknown or long past.
+    std::int64_t m_lastToneEnd = -1;
+};
+
+} // namespace diapason

@@ -1,0 +1,61 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "tone_writer.h"
+
+#include "tone_synth.h"
+
+#include <algorithm>
+
+namespace diapason {
+
+namespace {
+
+using Clock = PulseSession::Clock;
+
+// Tones up to this long are queued in one go; longer ones in pieces, never far
+// ahead of the playback, so that a long request needs little memory and stays
+// under what the server will queue for one stream.
+constexpr std::int64_t kAheadFrames = 2 * kToneSampleRate;
+constexpr std::int64_t kPieceFrames = kToneSampleRate / 2;
+// The first piece is short, so that the server has the tone's start after
+// the time it takes to make 25 ms of it, not half a second.
+constexpr std::int64_t kFirstPieceFrames = kToneSampleRate / 40;
+
+Clock::duration framesToDuration(std::int64_t frames)
+{
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::microseconds(frames * 1'000'000 / kToneSampleRate));
+}
+
+} // namespace
+
+bool ToneWriter::write(PulseSession& session, const FrameSource& source, std::int64_t total,
+                       std::int64_t offset, PulseSession::Seek seek, Clock::time_point giveUpAt)
+{
+    const Clock::time_point firstWrite = Clock::now();
+    for (std::int64_t written = 0; written < total;) {
+        const Clock::time_point due = firstWrite + framesToDuration(written - kAheadFrames);
+        if (Clock::now() < due) {
+            if (!session.sleepUntil(std::min(due, giveUpAt)) || Clock::now() >= giveUpAt) {
+                return false;
+            }
+        }
+        const std::int64_t count =
+            std::min(written == 0 ? kFirstPieceFrames : kPieceFrames, total - written);
+        m_piece.resize(static_cast<std::size_t>(count));
+        source(written, m_piece);
+        const bool first = written == 0;
+        if (!session.write(m_piece, first ? offset : 0,
+                           first ? seek : PulseSession::Seek::AfterLast)) {
+            return false;
+        }
+        written += count;
+    }
+    // The next tone goes at the read index, or a loop's next piece where it
+    // joins, over what of this has not been taken.
+    m_piece.assign(static_cast<std::size_t>(kPaddingFrames), 0);
+    return session.write(m_piece, 0, PulseSession::Seek::AfterLast);
+}
+
+} // namespace diapason

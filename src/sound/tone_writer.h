@@ -1,0 +1,36 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+// The samples of a tone into the stream: paced so that a long one is never
+// queued far ahead of its playback, followed by silence the server needs to
+// let its end go.
+
+#include "pulse_session.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace diapason {
+
+// Frames [first, first + out.size()) of what is written.
+using FrameSource = std::function<void(std::int64_t first, std::span<std::int16_t> out)>;
+
+class ToneWriter
+{
+public:
+    // Writes `total` frames, the first at `offset` as `seek` says, then
+    // kPaddingFrames of silence. False when the connection broke or the
+    // server stopped taking samples before giveUpAt.
+    bool write(PulseSession& session, const FrameSource& source, std::int64_t total,
+               std::int64_t offset, PulseSession::Seek seek,
+               PulseSession::Clock::time_point giveUpAt);
+
+private:
+    std::vector<std::int16_t> m_piece;
+};
+
+} // namespace diapason

@@ -1,0 +1,244 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "tone_timeline.h"
+
+#include <cctype>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+namespace diapason {
+namespace {
+
+std::string tagOf(const char* tag)
+{
+    std::string name;
+    for (const char* c = tag; *c != '\0'; ++c) {
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    }
+    return name;
+}
+
+// What the last tone left, then what the server says when the next one is
+// placed: how far after the read index that one starts.
+struct PlaceRow
+{
+    const char* tag;
+    enum class Last { Nothing, Taken, PlaysOn, TakenThenCorked } last;
+    std::int64_t lastEnd; // where the last tone was taken to its end
+    std::optional<StreamIndices> said;
+    std::int64_t offset;
+    bool asksFirst;
+};
+
+class PlaceTone : public ::testing::TestWithParam<PlaceRow>
+{
+};
+
+TEST_P(PlaceTone, StartsWholeAfterWhatIsQueuedAndTwoMillisecondsAfterTheLastTone)
+{
+    const PlaceRow& row = GetParam();
+    ToneTimeline timeline;
+    switch (row.last) {
+    case PlaceRow::Last::Nothing:
+        break;
+    case PlaceRow::Last::Taken:
+        timeline.toneTaken(row.lastEnd);
+        break;
+    case PlaceRow::Last::PlaysOn:
+        timeline.tonePlaysOn();
+        break;
+    case PlaceRow::Last::TakenThenCorked:
+        timeline.toneTaken(row.lastEnd);
+        timeline.forget();
+        break;
+    }
+    EXPECT_EQ(timeline.needsIndices(), row.asksFirst);
+    EXPECT_EQ(timeline.placeTone(row.said), row.offset);
+    // What the last tone left is spent: the one after follows this one.
+    EXPECT_FALSE(timeline.needsIndices());
+    EXPECT_EQ(timeline.placeTone(StreamIndices{.write = 100000, .read = 90000}), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlaceTone,
+    ::testing::Values(PlaceRow{"first tone at the read index", PlaceRow::Last::Nothing, -1,
+                               std::nullopt, 0, false},
+                      PlaceRow{"at once after a tone: the whole 2 ms", PlaceRow::Last::Taken, 48000,
+                               StreamIndices{.write = 56192, .read = 48000}, 96, true},
+                      PlaceRow{"1 ms of the silence taken: the other 1 ms", PlaceRow::Last::Taken,
+                               48000, StreamIndices{.write = 56192, .read = 48048}, 48, true},
+                      PlaceRow{"read index past the write index, long after", PlaceRow::Last::Taken,
+                               48000, StreamIndices{.write = 56192, .read = 60000}, 0, true},
+                      PlaceRow{"exactly 2 ms taken", PlaceRow::Last::Taken, 48000,
+                               StreamIndices{.write = 56192, .read = 48096}, 0, true},
+                      PlaceRow{"behind: after the 300 ms still queued", PlaceRow::Last::PlaysOn, -1,
+                               StreamIndices{.write = 62400, .read = 48000}, 14400, true},
+                      PlaceRow{"behind, but all taken since", PlaceRow::Last::PlaysOn, -1,
+                               StreamIndices{.write = 62400, .read = 64000}, 0, true},
+                      PlaceRow{"the server cannot say", PlaceRow::Last::Taken, 48000, std::nullopt,
+                               0, true},
+                      PlaceRow{"corked since: afresh", PlaceRow::Last::TakenThenCorked, 48000,
+                               StreamIndices{.write = 56192, .read = 48000}, 0, false}),
+    [](const ::testing::TestParamInfo<PlaceRow>& row) { return tagOf(row.param.tag); });
+
+struct PlayedRow
+{
+    const char* tag;
+    StreamIndices afterWrites; // the first answer after the tone was written
+    StreamIndices later;
+    std::int64_t toneEnd;
+    bool played;
+};
+
+class TonePlayed : public ::testing::TestWithParam<PlayedRow>
+{
+};
+
+TEST_P(TonePlayed, OnceTheReadIndexPassesItsLastSample)
+{
+    const PlayedRow& row = GetParam();
+    const std::int64_t end = ToneTimeline::toneEndFrom(row.afterWrites);
+    EXPECT_EQ(end, row.toneEnd);
+    EXPECT_EQ(ToneTimeline::hasPlayed(end, row.later), row.played);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TonePlayed,
+                         ::testing::Values(PlayedRow{"still sounding",
+                                                     {.write = 17792, .read = 100},
+                                                     {.write = 17792, .read = 9599},
+                                                     9600,
+                                                     false},
+                                           PlayedRow{"last sample taken",
+                                                     {.write = 17792, .read = 100},
+                                                     {.write = 17792, .read = 9600},
+                                                     9600,
+                                                     true},
+                                           PlayedRow{"read on into the padding",
+                                                     {.write = 17792, .read = 0},
+                                                     {.write = 17792, .read = 12000},
+                                                     9600,
+                                                     true},
+                                           PlayedRow{"read past the write index",
+                                                     {.write = 17792, .read = 0},
+                                                     {.write = 17792, .read = 20000},
+                                                     9600,
+                                                     true}),
+                         [](const ::testing::TestParamInfo<PlayedRow>& row) {
+                             return tagOf(row.param.tag);
+                         });
+
+// A loop whose last piece lies at [0, 48000) of the stream, carrying on to
+// 62400 where its fade-out begins; the next piece, or the loop's end, placed
+// from where the server says it reads.
+constexpr LoopLayout kFirstPiece{.origin = 0, .pieceStart = 0, .pieceEnd = 48000, .fadeAt = 62400};
+constexpr LoopLayout kSecondPiece{
+    .origin = 0, .pieceStart = 48000, .pieceEnd = 96000, .fadeAt = 110400};
+constexpr std::int64_t kFade = 192;
+
+struct JoinRow
+{
+    const char* tag;
+    LoopLayout loop;
+    StreamIndices said;
+    LoopPlace::Kind kind;
+    std::int64_t at;
+    std::optional<std::int64_t> endAt; // the loop's fade-out, were it released instead
+    bool changesPitch = false;
+};
+
+class LoopPlacement : public ::testing::TestWithParam<JoinRow>
+{
+};
+
+TEST_P(LoopPlacement, JoinsWherePlayedOnNeverBehindTheReadIndexNorBehindMuchUnplayed)
+{
+    const JoinRow& row = GetParam();
+    const LoopPlace place = placeLoopPiece(row.loop, row.said, kFade, row.changesPitch);
+    EXPECT_EQ(place.kind, row.kind);
+    EXPECT_EQ(place.at, row.at);
+    EXPECT_EQ(placeLoopEnd(row.loop, row.said), row.endAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoopPlacement,
+    ::testing::Values(JoinRow{"early, the piece's end not read yet",
+                              kFirstPiece,
+                              {.write = 70592, .read = 47000},
+                              LoopPlace::Kind::Join,
+                              48000,
+                              48000},
+                      JoinRow{"on time, read to the piece's end",
+                              kFirstPiece,
+                              {.write = 70592, .read = 48000},
+                              LoopPlace::Kind::Join,
+                              48240,
+                              48240},
+                      JoinRow{"a tick 50 ms late",
+                              kFirstPiece,
+                              {.write = 70592, .read = 50400},
+                              LoopPlace::Kind::Join,
+                              50640,
+                              50640},
+                      JoinRow{"late, just before the fade-out",
+                              kFirstPiece,
+                              {.write = 70592, .read = 62100},
+                              LoopPlace::Kind::Join,
+                              62340,
+                              62340},
+                      JoinRow{"later, in the fade-out: after it, fading in",
+                              kFirstPiece,
+                              {.write = 70592, .read = 62200},
+                              LoopPlace::Kind::Restart,
+                              62592,
+                              std::nullopt},
+                      JoinRow{"long after, the read index past the write index",
+                              kFirstPiece,
+                              {.write = 70592, .read = 90000},
+                              LoopPlace::Kind::Restart,
+                              90240,
+                              std::nullopt},
+                      JoinRow{"behind by a large quantum: queued after the piece",
+                              kFirstPiece,
+                              {.write = 70592, .read = 35000},
+                              LoopPlace::Kind::Join,
+                              48000,
+                              48000},
+                      JoinRow{"stalled, the piece hardly played: replaced from the read index",
+                              kFirstPiece,
+                              {.write = 70592, .read = 1000},
+                              LoopPlace::Kind::Join,
+                              1240,
+                              1240},
+                      JoinRow{"stalled before the piece began: it is replaced whole",
+                              kSecondPiece,
+                              {.write = 118592, .read = 40000},
+                              LoopPlace::Kind::Join,
+                              48000,
+                              48000},
+                      JoinRow{"a new pitch on time: 20 ms from the read index",
+                              kFirstPiece,
+                              {.write = 70592, .read = 48000},
+                              LoopPlace::Kind::Join,
+                              48960,
+                              48240,
+                              true},
+                      JoinRow{"a new pitch, early: at the piece's end",
+                              kFirstPiece,
+                              {.write = 70592, .read = 47000},
+                              LoopPlace::Kind::Join,
+                              48000,
+                              48000,
+                              true},
+                      JoinRow{"a new pitch that would land in the fade-out: after it",
+                              kFirstPiece,
+                              {.write = 70592, .read = 61500},
+                              LoopPlace::Kind::Restart,
+                              62592,
+                              61740,
+                              true}),
+    [](const ::testing::TestParamInfo<JoinRow>& row) { return tagOf(row.param.tag); });
+
+} // namespace
+} // namespace diapason
