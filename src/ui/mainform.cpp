@@ -186,8 +186,8 @@ public:
     // Before each tick's handler: from the first tick on, the usual pace.
     void ticking()
     {
-        if (m_timer.interval() != kTimerMs) {
-            m_timer.setInterval(kTimerMs);
+        if (m_timer.interval() != design::kTimerIntervalMs) {
+            m_timer.setInterval(design::kTimerIntervalMs);
         }
     }
 
