@@ -17,20 +17,10 @@ namespace diapason {
 
 class Converter;
 class EventPump;
+class LoopTimer;
 class Panel;
 class ReferencePitch;
 class ToneOutput;
-
-// The window's Timer1, which paces the loop. It only has to tick while the
-// loop toggle is pushed in: the rest of the time the program sleeps.
-class LoopTimer
-{
-public:
-    virtual ~LoopTimer() = default;
-    // Ticking already, it keeps its pace: a tick that is due stays due.
-    virtual void start() = 0;
-    virtual void stop() = 0;
-};
 
 // The note of each preset button's string, by button index. What a preset
 // writes is that note's frequency as the note conversion gives it, so that

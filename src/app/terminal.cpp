@@ -6,7 +6,6 @@
 #include "converter.h"
 #include "services.h"
 
-#include <cmath>
 #include <utility>
 
 namespace diapason {
@@ -128,38 +127,6 @@ TerminalAnswer FrequencyToNoteInTerminal(const Text& freq, const ReferencePitch&
         name.insert(1, 1, U'b');
     }
     return {true, name};
-}
-
-Text FrenchHertz(double hz)
-{
-    // Hundredths, so that 442.5 is not written 442.50.
-    const auto hundredths = static_cast<long long>(std::llround(hz * 100.0));
-    Text text = decimalText(hundredths / 100);
-    long long fraction = hundredths % 100;
-    if (fraction != 0) {
-        text += U',';
-        text += static_cast<char32_t>(U'0' + fraction / 10);
-        if (fraction % 10 != 0) {
-            text += static_cast<char32_t>(U'0' + fraction % 10);
-        }
-    }
-    return text;
-}
-
-Text WindowTitle(const ReferencePitch& reference)
-{
-    const Text title = U"Calcul de fréquence";
-    if (reference.isStandard()) {
-        return title;
-    }
-    return U"la = " + FrenchHertz(reference.a4()) + U" Hz — " + title;
-}
-
-Text StartFrequency(const ReferencePitch& reference)
-{
-    // A4 converts at every reference the command line takes; the design's
-    // value stands for any other.
-    return decimalText(NoteFrequency(U"A4", false, reference).value_or(440));
 }
 
 } // namespace diapason

@@ -3,9 +3,9 @@
 
 #pragma once
 
-// The conversions asked from a terminal, and the texts that the reference
-// pitch adds to the window. The answers come from the window's own Converter,
-// run on a panel of its own: the same results and the same refusals.
+// The conversions asked from a terminal. The answers come from the window's
+// own Converter, run on a panel of its own: the same results and the same
+// refusals.
 
 #include "notes.h"
 #include "panel.h"
@@ -37,19 +37,5 @@ TerminalAnswer NoteToFrequencyInTerminal(const Text& note, bool flat,
 TerminalAnswer FrequencyToNoteInTerminal(const Text& freq, const ReferencePitch& reference,
                                          bool play, ToneOutput& tone,
                                          const NumberConversion& numbers);
-
-// The reference as the window writes it: whole hertz alone, otherwise a
-// decimal comma and one or two decimals ("442", "442,5", "415,25").
-Text FrenchHertz(double hz);
-
-// The window's title: "Calcul de fréquence", and at any reference but 440 Hz
-// the reference before it, "la = 442 Hz — Calcul de fréquence": a title bar
-// too short for it all keeps the part that tells two windows apart.
-Text WindowTitle(const ReferencePitch& reference);
-
-// What the frequency box holds as the window opens: the frequency of the
-// note box's "A4" at the reference, as the note conversion gives it ("440"
-// at 440 Hz, "443" at 442.5).
-Text StartFrequency(const ReferencePitch& reference);
 
 } // namespace diapason

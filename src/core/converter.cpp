@@ -198,4 +198,11 @@ void Converter::PlayCurrentTone()
     }
 }
 
+Text StartFrequency(const ReferencePitch& reference)
+{
+    // A4 converts at every reference the command line takes; the design's
+    // value stands for any other.
+    return decimalText(NoteFrequency(U"A4", false, reference).value_or(440));
+}
+
 } // namespace diapason

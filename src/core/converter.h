@@ -23,6 +23,11 @@ inline constexpr std::int32_t kConversionToneMs = 200;
 std::optional<std::int16_t> NoteFrequency(const Text& note, bool flat,
                                           const ReferencePitch& reference);
 
+// What the frequency box holds as the window opens: the frequency of the
+// note box's "A4" at the reference, as the note conversion gives it ("440"
+// at 440 Hz, "443" at 442.5).
+Text StartFrequency(const ReferencePitch& reference);
+
 // The two conversions and the tone request, working on the panel values and
 // on the guard autoConvert.
 //

@@ -3,6 +3,9 @@
 
 #include "notes.h"
 
+#include <cmath>
+#include <string>
+
 namespace diapason {
 
 namespace {
@@ -63,6 +66,31 @@ Text decimalText(long long value)
 {
     const std::string digits = std::to_string(value);
     return Text(digits.begin(), digits.end());
+}
+
+Text FrenchHertz(double hz)
+{
+    // Hundredths, so that 442.5 is not written 442.50.
+    const auto hundredths = static_cast<long long>(std::llround(hz * 100.0));
+    Text text = decimalText(hundredths / 100);
+    long long fraction = hundredths % 100;
+    if (fraction != 0) {
+        text += U',';
+        text += static_cast<char32_t>(U'0' + fraction / 10);
+        if (fraction % 10 != 0) {
+            text += static_cast<char32_t>(U'0' + fraction % 10);
+        }
+    }
+    return text;
+}
+
+Text WindowTitle(const ReferencePitch& reference)
+{
+    const Text title = U"Calcul de fréquence";
+    if (reference.isStandard()) {
+        return title;
+    }
+    return U"la = " + FrenchHertz(reference.a4()) + U" Hz — " + title;
 }
 
 } // namespace diapason

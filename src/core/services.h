@@ -71,4 +71,15 @@ public:
     virtual bool processPendingEvents() = 0;
 };
 
+// The window's Timer1, which paces the loop. It only has to tick while the
+// loop toggle is pushed in: the rest of the time the program sleeps.
+class LoopTimer
+{
+public:
+    virtual ~LoopTimer() = default;
+    // Ticking already, it keeps its pace: a tick that is due stays due.
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
 } // namespace diapason

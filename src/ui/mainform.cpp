@@ -10,7 +10,6 @@
 #include "programicon.h"
 #include "qtservices.h"
 #include "qttext.h"
-#include "terminal.h"
 #include "widgetpanel.h"
 #include "windowdesign.h"
 #include "windowrole.h"

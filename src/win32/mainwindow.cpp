@@ -7,7 +7,6 @@
 #include "converter.h"
 #include "handlers.h"
 #include "resources.h"
-#include "terminal.h"
 #include "windowdesign.h"
 #include "winpanel.h"
 #include "winservices.h"

@@ -6,7 +6,6 @@
 // The platform facilities of core and app, on the Windows API: the locale's
 // numbers, the message box, the pending-events step and the loop's timer.
 
-#include "handlers.h"
 #include "services.h"
 
 #include <optional>

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// What the reference pitch changes outside the conversions (the presets,
-// the window's title), and the terminal's tone. The terminal's results
-// themselves are checked on the built program (tests/cli).
+// What the reference pitch changes in the presets, and the terminal's tone.
+// The terminal's results themselves are checked on the built program
+// (tests/cli).
 
 #include "fakes.h"
 #include "terminal.h"
@@ -73,28 +73,6 @@ TEST(PresetAtReference, OutOfRangeWritesNothing)
     rig.handlers.SelectStringPreset(6);
     rig.handlers.SelectStringPreset(-1);
     EXPECT_EQ(utf8(rig.panel.freqText()), "440");
-}
-
-TEST(WindowTitle, PutsTheReferenceFirstWhenItIsNot440)
-{
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch())), "Calcul de fréquence");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(440.0))), "Calcul de fréquence");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(442.0))), "la = 442 Hz — Calcul de fréquence");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(415.0))), "la = 415 Hz — Calcul de fréquence");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(442.5))), "la = 442,5 Hz — Calcul de fréquence");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(415.25))), "la = 415,25 Hz — Calcul de fréquence");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(400.05))), "la = 400,05 Hz — Calcul de fréquence");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(440.1))), "la = 440,1 Hz — Calcul de fréquence");
-}
-
-TEST(StartFrequency, IsA4AsTheNoteConversionGivesIt)
-{
-    EXPECT_EQ(utf8(StartFrequency(ReferencePitch())), "440");
-    EXPECT_EQ(utf8(StartFrequency(ReferencePitch(415.0))), "415");
-    // 442.5 x 16.3516 / 16.35159798 is a hair above the half.
-    EXPECT_EQ(utf8(StartFrequency(ReferencePitch(442.5))), "443");
-    EXPECT_EQ(utf8(StartFrequency(ReferencePitch(400.0))), "400");
-    EXPECT_EQ(utf8(StartFrequency(ReferencePitch(480.0))), "480");
 }
 
 TEST(TerminalTone, SoundsTheResultFor200msOnlyWhenAsked)

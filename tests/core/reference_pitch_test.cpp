@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Both conversions at another A4: every result follows it. The expected
-// values are A4 x 2^(n/12) worked out apart, rounded to whole hertz.
+// values are A4 x 2^(n/12) worked out apart, rounded to whole hertz. Then
+// the window's title and its opening frequency at that A4.
 
 #include "fakes.h"
 
@@ -90,6 +91,28 @@ TEST(ReferencePitch, At440IsTheConstantItselfAndStandard)
     EXPECT_EQ(ReferencePitch(440.0).c0(), 16.3516);
     EXPECT_TRUE(ReferencePitch(440.0).isStandard());
     EXPECT_FALSE(ReferencePitch(442.0).isStandard());
+}
+
+TEST(WindowTitle, PutsTheReferenceFirstWhenItIsNot440)
+{
+    EXPECT_EQ(utf8(WindowTitle(ReferencePitch())), "Calcul de fréquence");
+    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(440.0))), "Calcul de fréquence");
+    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(442.0))), "la = 442 Hz — Calcul de fréquence");
+    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(415.0))), "la = 415 Hz — Calcul de fréquence");
+    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(442.5))), "la = 442,5 Hz — Calcul de fréquence");
+    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(415.25))), "la = 415,25 Hz — Calcul de fréquence");
+    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(400.05))), "la = 400,05 Hz — Calcul de fréquence");
+    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(440.1))), "la = 440,1 Hz — Calcul de fréquence");
+}
+
+TEST(StartFrequency, IsA4AsTheNoteConversionGivesIt)
+{
+    EXPECT_EQ(utf8(StartFrequency(ReferencePitch())), "440");
+    EXPECT_EQ(utf8(StartFrequency(ReferencePitch(415.0))), "415");
+    // 442.5 x 16.3516 / 16.35159798 is a hair above the half.
+    EXPECT_EQ(utf8(StartFrequency(ReferencePitch(442.5))), "443");
+    EXPECT_EQ(utf8(StartFrequency(ReferencePitch(400.0))), "400");
+    EXPECT_EQ(utf8(StartFrequency(ReferencePitch(480.0))), "480");
 }
 
 } // namespace
