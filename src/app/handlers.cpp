@@ -64,17 +64,17 @@ void Handlers::loopToggled()
     }
 }
 
-std::optional<std::int16_t> StringPresetAt(std::int16_t index, const ReferencePitch& reference)
+std::optional<std::int16_t> stringPresetAt(std::int16_t index, const ReferencePitch& reference)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= StringPresets.size()) {
         return std::nullopt;
     }
-    return NoteFrequency(Text(StringPresets[static_cast<std::size_t>(index)]), false, reference);
+    return noteFrequency(Text(StringPresets[static_cast<std::size_t>(index)]), false, reference);
 }
 
 void Handlers::SelectStringPreset(std::int16_t index)
 {
-    if (const auto hz = StringPresetAt(index, m_converter.reference())) {
+    if (const auto hz = stringPresetAt(index, m_converter.reference())) {
         // The conversion and the tone follow from the box's Change.
         m_panel.setFreqText(decimalText(*hz));
     }

@@ -22,7 +22,8 @@ class Panel;
 class ReferencePitch;
 class ToneOutput;
 
-// The note of each preset button's string, by button index. What a preset
+// The note of each preset button's string, by button index (the design's
+// name). What a preset
 // writes is that note's frequency as the note conversion gives it, so that
 // at any reference the button and the note box agree: at 440 Hz 165, 220,
 // 294, 392, 494 and 659.
@@ -31,7 +32,7 @@ inline constexpr std::array<std::u32string_view, 6> StringPresets = {U"E3", U"A3
 
 // A preset's hertz at the reference (E3 is 155 at 415, 166 at 442). Nothing
 // for an index outside the table.
-std::optional<std::int16_t> StringPresetAt(std::int16_t index, const ReferencePitch& reference);
+std::optional<std::int16_t> stringPresetAt(std::int16_t index, const ReferencePitch& reference);
 
 inline constexpr std::int32_t kLoopPieceMs = 1000;
 
@@ -41,7 +42,9 @@ public:
     Handlers(Converter& converter, Panel& panel, ToneOutput& tone, EventPump& pump,
              LoopTimer& timer);
 
-    // The nine wired events.
+    // The nine wired events. The handlers, SelectStringPreset and LoopTick
+    // keep the design's names (control_Event), so that each reads against
+    // the design; the rest of the class is camelCase.
     void Form_Load();
     void txtNote_Change();
     void txtFreq_Change();

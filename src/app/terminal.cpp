@@ -79,7 +79,7 @@ Text quoted(const Text& text) { return U"« " + text + U" »"; }
 
 } // namespace
 
-TerminalAnswer NoteToFrequencyInTerminal(const Text& note, bool flat,
+TerminalAnswer noteToFrequencyInTerminal(const Text& note, bool flat,
                                          const ReferencePitch& reference, bool play,
                                          ToneOutput& tone, const NumberConversion& numbers)
 {
@@ -106,7 +106,7 @@ TerminalAnswer NoteToFrequencyInTerminal(const Text& note, bool flat,
     return {true, panel.freqText()};
 }
 
-TerminalAnswer FrequencyToNoteInTerminal(const Text& freq, const ReferencePitch& reference,
+TerminalAnswer frequencyToNoteInTerminal(const Text& freq, const ReferencePitch& reference,
                                          bool play, ToneOutput& tone,
                                          const NumberConversion& numbers)
 {

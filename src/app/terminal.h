@@ -27,14 +27,14 @@ struct TerminalAnswer
 // Past the flat, the text goes into the note box as it stands, cut and
 // checked there. With play, the result sounds through tone as the window
 // sounds it (200 ms); without, tone is not called.
-TerminalAnswer NoteToFrequencyInTerminal(const Text& note, bool flat,
+TerminalAnswer noteToFrequencyInTerminal(const Text& note, bool flat,
                                          const ReferencePitch& reference, bool play,
                                          ToneOutput& tone, const NumberConversion& numbers);
 
 // A frequency text as the frequency box takes it; the answer names the note
 // with its flat in the text ("Bb4"). A character that is not a digit is
 // refused with the window's message, "Nombre erroné".
-TerminalAnswer FrequencyToNoteInTerminal(const Text& freq, const ReferencePitch& reference,
+TerminalAnswer frequencyToNoteInTerminal(const Text& freq, const ReferencePitch& reference,
                                          bool play, ToneOutput& tone,
                                          const NumberConversion& numbers);
 

@@ -403,9 +403,9 @@ int runInTerminal(const CommandLine& command, ToneOutput& tone, const TerminalSt
         const Text value = fromUtf8(command.value);
         const TerminalAnswer result =
             command.action == CommandLine::Action::Note
-                ? NoteToFrequencyInTerminal(value, command.flat, command.reference, command.play,
+                ? noteToFrequencyInTerminal(value, command.flat, command.reference, command.play,
                                             tone, numbers)
-                : FrequencyToNoteInTerminal(value, command.reference, command.play, tone, numbers);
+                : frequencyToNoteInTerminal(value, command.reference, command.play, tone, numbers);
         if (!result.ok) {
             streams.err(prefix + toUtf8(result.text) + "\n");
             return kExitRefused;

@@ -61,7 +61,7 @@ std::int16_t noteHertz(int semitone, int octave, const ReferencePitch& reference
 
 } // namespace
 
-std::optional<std::int16_t> NoteFrequency(const Text& note, bool flat,
+std::optional<std::int16_t> noteFrequency(const Text& note, bool flat,
                                           const ReferencePitch& reference)
 {
     if (note.size() != 2 || !isDigit(note[1])) {
@@ -198,11 +198,11 @@ void Converter::PlayCurrentTone()
     }
 }
 
-Text StartFrequency(const ReferencePitch& reference)
+Text startFrequency(const ReferencePitch& reference)
 {
     // A4 converts at every reference the command line takes; the design's
     // value stands for any other.
-    return decimalText(NoteFrequency(U"A4", false, reference).value_or(440));
+    return decimalText(noteFrequency(U"A4", false, reference).value_or(440));
 }
 
 } // namespace diapason

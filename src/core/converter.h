@@ -20,16 +20,17 @@ inline constexpr std::int32_t kConversionToneMs = 200;
 // What the note conversion writes for a note of two characters, its letter
 // (A to G) and its octave digit, lowered a semitone with flat: "A4" gives 440
 // at the standard reference. Nothing for any other text.
-std::optional<std::int16_t> NoteFrequency(const Text& note, bool flat,
+std::optional<std::int16_t> noteFrequency(const Text& note, bool flat,
                                           const ReferencePitch& reference);
 
 // What the frequency box holds as the window opens: the frequency of the
 // note box's "A4" at the reference, as the note conversion gives it ("440"
 // at 440 Hz, "443" at 442.5).
-Text StartFrequency(const ReferencePitch& reference);
+Text startFrequency(const ReferencePitch& reference);
 
 // The two conversions and the tone request, working on the panel values and
-// on the guard autoConvert.
+// on the guard autoConvert. Those four keep the design's names; the rest is
+// camelCase.
 //
 // Guard protocol: each conversion saves autoConvert, switches it off while it
 // runs, and gives it back its saved value on every way out, a caught failure

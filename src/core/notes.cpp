@@ -68,7 +68,7 @@ Text decimalText(long long value)
     return Text(digits.begin(), digits.end());
 }
 
-Text FrenchHertz(double hz)
+Text frenchHertz(double hz)
 {
     // Hundredths, so that 442.5 is not written 442.50.
     const auto hundredths = static_cast<long long>(std::llround(hz * 100.0));
@@ -84,13 +84,13 @@ Text FrenchHertz(double hz)
     return text;
 }
 
-Text WindowTitle(const ReferencePitch& reference)
+Text windowTitle(const ReferencePitch& reference)
 {
     const Text title = U"Calcul de fréquence";
     if (reference.isStandard()) {
         return title;
     }
-    return U"la = " + FrenchHertz(reference.a4()) + U" Hz — " + title;
+    return U"la = " + frenchHertz(reference.a4()) + U" Hz — " + title;
 }
 
 } // namespace diapason

@@ -42,12 +42,14 @@ private:
 
 // The reference as the window writes it: whole hertz alone, otherwise a
 // decimal comma and one or two decimals ("442", "442,5", "415,25").
-Text FrenchHertz(double hz);
+Text frenchHertz(double hz);
 
 // The window's title: "Calcul de fréquence", and at any reference but 440 Hz
 // the reference before it, "la = 442 Hz — Calcul de fréquence": a title bar
 // too short for it all keeps the part that tells two windows apart.
-Text WindowTitle(const ReferencePitch& reference);
+Text windowTitle(const ReferencePitch& reference);
+
+// LetterSemitone, FrenchNoteName and SemitoneNoteName keep the design's names.
 
 // Semitone number of a note letter, counting C as 1; nothing for any other
 // character (lower case included).

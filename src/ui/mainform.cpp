@@ -201,7 +201,7 @@ struct MainForm::Logic
     Logic(MainForm& form, ToneOutput& tone, ReferencePitch reference)
         : panel(*form.m_txtNote, *form.m_txtFreq, *form.m_chkBemol, *form.m_chkboucle,
                 *form.m_labelFreq, *form.m_labelNote),
-          messages(form), pump(form), timer(*form.m_Timer1),
+          messages(form), pump(form), timer(*form.m_timer1),
           converter(panel, tone, numbers, messages, reference),
           handlers(converter, panel, tone, pump, timer)
     {
@@ -221,7 +221,8 @@ MainForm::MainForm(ToneOutput& tone, ReferencePitch reference, QWidget* parent) 
     installWindowRole();
     registerPictures();
     m_background.load(picturePath(design::kBackgroundPicture));
-    setWindowTitle(toQString(WindowTitle(reference)));
+    // Qualified: QWidget has a windowTitle() of its own.
+    setWindowTitle(toQString(diapason::windowTitle(reference)));
     // main() gives the program's icon to every window; reading it again here
     // would only lengthen the start-up.
     if (QApplication::windowIcon().isNull()) {
@@ -235,7 +236,7 @@ MainForm::MainForm(ToneOutput& tone, ReferencePitch reference, QWidget* parent) 
     buildControls();
     // At another A4 the box starts on that A4, as the note box's "A4" would
     // convert there; nothing sounds, nothing being connected yet.
-    m_txtFreq->setText(toQString(StartFrequency(reference)));
+    m_txtFreq->setText(toQString(startFrequency(reference)));
     m_logic = std::make_unique<Logic>(*this, tone, reference);
     connectHandlers();
 
@@ -287,16 +288,16 @@ void MainForm::buildControls()
     m_cmdNoteToFreq = built<QPushButton>("cmdNoteToFreq");
     m_labelNote = built<QLabel>("labelNote");
     m_labelFreq = built<QLabel>("labelFreq");
-    m_Label2 = built<QLabel>("Label2");
+    m_label2 = built<QLabel>("Label2");
     m_chkBemol = built<QCheckBox>("chkBemol");
     m_txtFreq = built<QLineEdit>("txtFreq");
     m_cmdFreqToNote = built<QPushButton>("cmdFreqToNote");
     m_cmdBeep = built<QPushButton>("cmdBeep");
     m_chkboucle = built<QPushButton>("chkboucle");
 
-    m_Timer1 = new QTimer(this);
-    m_Timer1->setObjectName(QStringLiteral("Timer1"));
-    m_Timer1->setInterval(design::kTimerIntervalMs);
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(design::kTimerIntervalMs);
     // Not started: it sleeps until the loop toggle is pushed in, and again
     // from the tick that finds the toggle released.
 }
@@ -316,7 +317,7 @@ void MainForm::connectHandlers()
     connect(m_cmdBeep, &QPushButton::clicked, this, [&handlers] { handlers.cmdBeep_Click(); });
     connect(m_optNote, &QButtonGroup::idClicked, this,
             [&handlers](int id) { handlers.optNote_Click(static_cast<std::int16_t>(id)); });
-    connect(m_Timer1, &QTimer::timeout, this, [this, &handlers] {
+    connect(m_timer1, &QTimer::timeout, this, [this, &handlers] {
         m_logic->timer.ticking();
         handlers.Timer1_Timer();
     });

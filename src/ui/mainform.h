@@ -26,6 +26,7 @@ namespace diapason {
 class Converter;
 class ToneOutput;
 
+// The window, by the design's name.
 class MainForm final : public QWidget
 {
     Q_OBJECT
@@ -54,18 +55,21 @@ private:
 
     QSvgRenderer m_background;
 
+    // Each control's member is m_ and the design's name of the control
+    // (txtNote, chkboucle, Label2 as m_label2, Timer1 as m_timer1).
+
     QLineEdit* m_txtNote = nullptr;
     QPushButton* m_cmdNoteToFreq = nullptr;
     QLabel* m_labelNote = nullptr;
     QLabel* m_labelFreq = nullptr;
-    QLabel* m_Label2 = nullptr;
+    QLabel* m_label2 = nullptr;
     QCheckBox* m_chkBemol = nullptr;
     QLineEdit* m_txtFreq = nullptr;
     QPushButton* m_cmdFreqToNote = nullptr;
     QPushButton* m_cmdBeep = nullptr;
     QPushButton* m_chkboucle = nullptr;
     QButtonGroup* m_optNote = nullptr;
-    QTimer* m_Timer1 = nullptr;
+    QTimer* m_timer1 = nullptr;
 
     std::unique_ptr<Logic> m_logic;
 };

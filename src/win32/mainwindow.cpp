@@ -207,7 +207,7 @@ bool MainWindow::create(int show)
     if (RegisterClassExW(&windowClass) == 0) {
         return false;
     }
-    const std::wstring title = toWide(WindowTitle(m_reference));
+    const std::wstring title = toWide(windowTitle(m_reference));
     m_window = CreateWindowExW(kWindowExStyle, kClassName, title.c_str(), kWindowStyle,
                                CW_USEDEFAULT, CW_USEDEFAULT, design::kClientWidth,
                                design::kClientHeight, nullptr, nullptr, m_instance, this);
@@ -224,7 +224,7 @@ bool MainWindow::create(int show)
     buildControls();
     const auto control = [this](const char* name) { return this->control(name); };
     // The note box's A4 at the reference, before the panel takes the box.
-    SetWindowTextW(control("txtFreq"), toWide(StartFrequency(m_reference)).c_str());
+    SetWindowTextW(control("txtFreq"), toWide(startFrequency(m_reference)).c_str());
     m_logic = std::make_unique<Logic>(m_instance, m_window,
                                       PanelControls{control("txtNote"), control("txtFreq"),
                                                     control("chkBemol"), control("chkboucle"),

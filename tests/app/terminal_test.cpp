@@ -48,7 +48,7 @@ TEST_P(PresetAtReference, WritesItsNotesFrequencyAsTheNoteConversionGivesIt)
         // What `diapason --a4 A --note NOTE` answers.
         const Text asked(note, note + 2);
         EXPECT_EQ(
-            utf8(NoteToFrequencyInTerminal(asked, false, reference, false, silent, numbers).text),
+            utf8(noteToFrequencyInTerminal(asked, false, reference, false, silent, numbers).text),
             row.hz[static_cast<std::size_t>(index)]);
     }
 }
@@ -80,24 +80,24 @@ TEST(TerminalTone, SoundsTheResultFor200msOnlyWhenAsked)
     const CLocaleNumbers numbers;
     RecordingTone tone;
     EXPECT_EQ(
-        utf8(NoteToFrequencyInTerminal(U"A4", false, ReferencePitch(), false, tone, numbers).text),
+        utf8(noteToFrequencyInTerminal(U"A4", false, ReferencePitch(), false, tone, numbers).text),
         "440");
-    EXPECT_EQ(utf8(FrequencyToNoteInTerminal(U"466", ReferencePitch(), false, tone, numbers).text),
+    EXPECT_EQ(utf8(frequencyToNoteInTerminal(U"466", ReferencePitch(), false, tone, numbers).text),
               "Bb4");
     EXPECT_TRUE(tone.requests.empty());
 
     EXPECT_EQ(
-        utf8(NoteToFrequencyInTerminal(U"Ab4", false, ReferencePitch(442.0), true, tone, numbers)
+        utf8(noteToFrequencyInTerminal(U"Ab4", false, ReferencePitch(442.0), true, tone, numbers)
                  .text),
         "417");
-    EXPECT_EQ(utf8(FrequencyToNoteInTerminal(U"466", ReferencePitch(), true, tone, numbers).text),
+    EXPECT_EQ(utf8(frequencyToNoteInTerminal(U"466", ReferencePitch(), true, tone, numbers).text),
               "Bb4");
     EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{{417, 200}, {466, 200}}));
 
     // A refusal sounds nothing.
     tone.requests.clear();
-    EXPECT_FALSE(NoteToFrequencyInTerminal(U"H4", false, ReferencePitch(), true, tone, numbers).ok);
-    EXPECT_FALSE(FrequencyToNoteInTerminal(U"44a", ReferencePitch(), true, tone, numbers).ok);
+    EXPECT_FALSE(noteToFrequencyInTerminal(U"H4", false, ReferencePitch(), true, tone, numbers).ok);
+    EXPECT_FALSE(frequencyToNoteInTerminal(U"44a", ReferencePitch(), true, tone, numbers).ok);
     EXPECT_TRUE(tone.requests.empty());
 }
 

@@ -95,24 +95,24 @@ TEST(ReferencePitch, At440IsTheConstantItselfAndStandard)
 
 TEST(WindowTitle, PutsTheReferenceFirstWhenItIsNot440)
 {
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch())), "Calcul de fréquence");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(440.0))), "Calcul de fréquence");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(442.0))), "la = 442 Hz — Calcul de fréquence");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(415.0))), "la = 415 Hz — Calcul de fréquence");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(442.5))), "la = 442,5 Hz — Calcul de fréquence");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(415.25))), "la = 415,25 Hz — Calcul de fréquence");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(400.05))), "la = 400,05 Hz — Calcul de fréquence");
-    EXPECT_EQ(utf8(WindowTitle(ReferencePitch(440.1))), "la = 440,1 Hz — Calcul de fréquence");
+    EXPECT_EQ(utf8(windowTitle(ReferencePitch())), "Calcul de fréquence");
+    EXPECT_EQ(utf8(windowTitle(ReferencePitch(440.0))), "Calcul de fréquence");
+    EXPECT_EQ(utf8(windowTitle(ReferencePitch(442.0))), "la = 442 Hz — Calcul de fréquence");
+    EXPECT_EQ(utf8(windowTitle(ReferencePitch(415.0))), "la = 415 Hz — Calcul de fréquence");
+    EXPECT_EQ(utf8(windowTitle(ReferencePitch(442.5))), "la = 442,5 Hz — Calcul de fréquence");
+    EXPECT_EQ(utf8(windowTitle(ReferencePitch(415.25))), "la = 415,25 Hz — Calcul de fréquence");
+    EXPECT_EQ(utf8(windowTitle(ReferencePitch(400.05))), "la = 400,05 Hz — Calcul de fréquence");
+    EXPECT_EQ(utf8(windowTitle(ReferencePitch(440.1))), "la = 440,1 Hz — Calcul de fréquence");
 }
 
 TEST(StartFrequency, IsA4AsTheNoteConversionGivesIt)
 {
-    EXPECT_EQ(utf8(StartFrequency(ReferencePitch())), "440");
-    EXPECT_EQ(utf8(StartFrequency(ReferencePitch(415.0))), "415");
+    EXPECT_EQ(utf8(startFrequency(ReferencePitch())), "440");
+    EXPECT_EQ(utf8(startFrequency(ReferencePitch(415.0))), "415");
     // 442.5 x 16.3516 / 16.35159798 is a hair above the half.
-    EXPECT_EQ(utf8(StartFrequency(ReferencePitch(442.5))), "443");
-    EXPECT_EQ(utf8(StartFrequency(ReferencePitch(400.0))), "400");
-    EXPECT_EQ(utf8(StartFrequency(ReferencePitch(480.0))), "480");
+    EXPECT_EQ(utf8(startFrequency(ReferencePitch(442.5))), "443");
+    EXPECT_EQ(utf8(startFrequency(ReferencePitch(400.0))), "400");
+    EXPECT_EQ(utf8(startFrequency(ReferencePitch(480.0))), "480");
 }
 
 } // namespace
