@@ -11,7 +11,7 @@
 #include "qtservices.h"
 #include "qttranslations.h"
 #include "soundlogging.h"
-#include "tone_system.h"
+#include "tonesystem.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -3,7 +3,7 @@
 
 #include "soundlogging.h"
 
-#include "sound_log.h"
+#include "soundlog.h"
 
 #include <QLoggingCategory>
 #include <QString>

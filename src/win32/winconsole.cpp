@@ -3,8 +3,8 @@
 
 #include "winconsole.h"
 
-#include "tone_silent.h"
-#include "tone_system.h"
+#include "tonesilent.h"
+#include "tonesystem.h"
 #include "wintext.h"
 
 // shellapi.h needs the types of windows.h before it.

@@ -9,7 +9,7 @@
 #include "accessiblenames.h"
 #include "commandline.h"
 #include "mainwindow.h"
-#include "tone_system.h"
+#include "tonesystem.h"
 #include "winconsole.h"
 
 #include <commctrl.h>

@@ -46,7 +46,7 @@ class DesktopError(RuntimeError):
 
 class ServerConfig:
     """tests/support/sound_servers.ini, read as the C++ harness reads it
-    (tests/sound/tone_server_config.h): a value is its lines, one command-line
+    (tests/sound/toneserverconfig.h): a value is its lines, one command-line
     argument or one line of a file each, and ${name} in a line is a key of
     [sink] (${sink} its name) or one of the names the caller gives."""
 

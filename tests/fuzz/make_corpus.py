@@ -6,7 +6,7 @@
 The cases are the rows of the conversion tables, the presets, the refused
 inputs, the loop and the odd texts a user can put into a box; the fuzzer starts
 from them and mutates. Run it again after changing the cases or the input
-format (described at the top of session_fuzzer.cpp); it rewrites corpus/ whole.
+format (described at the top of sessionfuzzer.cpp); it rewrites corpus/ whole.
 """
 
 import pathlib

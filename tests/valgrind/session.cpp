@@ -7,9 +7,9 @@
 // otherwise, so that a session that went wrong cannot pass for a clean one.
 
 #include "mainform.h"
-#include "modal_boxes.h"
-#include "tone_sound_server.h"
-#include "tone_system.h"
+#include "modalboxes.h"
+#include "tonesoundserver.h"
+#include "tonesystem.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "tone_analysis.h"
+#include "toneanalysis.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "tone_waveout.h"
+#include "tonewaveout.h"
 
-#include "sound_log.h"
-#include "tone_synth.h"
+#include "soundlog.h"
+#include "tonesynth.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

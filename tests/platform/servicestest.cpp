@@ -4,7 +4,7 @@
 // The locale's number conversion, the message box and the pending-events step,
 // on the real toolkit.
 
-#include "modal_boxes.h"
+#include "modalboxes.h"
 #include "qtservices.h"
 
 #include <QApplication>

@@ -5,10 +5,11 @@
 // PulseAudio whose null sink parec records into a file on the Linux side
 // (tests/windows/with-pulse), which these tests read as it grows.
 
-#include "sound_log.h"
-#include "tone_analysis.h"
-#include "tone_synth.h"
-#include "tone_waveout.h"
+#include "tonewaveout.h"
+
+#include "soundlog.h"
+#include "toneanalysis.h"
+#include "tonesynth.h"
 
 #include <algorithm>
 #include <atomic>

@@ -7,7 +7,7 @@
 // queued far ahead of its playback, followed by silence the server needs to
 // let its end go.
 
-#include "pulse_session.h"
+#include "pulsesession.h"
 
 #include <cstdint>
 #include <functional>

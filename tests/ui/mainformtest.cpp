@@ -4,10 +4,11 @@
 // The real window, offscreen, with a recording tone output: its controls as
 // designed, and the user's keys and clicks going through to the converter.
 
+#include "mainform.h"
+
 #include "converter.h"
 #include "fakes.h"
-#include "mainform.h"
-#include "modal_boxes.h"
+#include "modalboxes.h"
 #include "windowdesign.h"
 
 #include <QAccessible>

@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "pulse_session.h"
+#include "pulsesession.h"
 
-#include "pulse_library.h"
-#include "sound_log.h"
-#include "tone_synth.h"
+#include "pulselibrary.h"
+#include "soundlog.h"
+#include "tonesynth.h"
 
 #include <pulse/timeval.h>
 

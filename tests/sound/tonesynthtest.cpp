@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "tone_analysis.h"
-#include "tone_silent.h"
-#include "tone_synth.h"
+#include "tonesynth.h"
+
+#include "toneanalysis.h"
+#include "tonesilent.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,11 +5,11 @@
 // PulseAudio and on PipeWire (at its own quantum and at forced large ones),
 // and finds each tone in a recording of the sink's monitor, sample by sample.
 
-#include "sound_log.h"
-#include "tone_analysis.h"
-#include "tone_pulse.h"
-#include "tone_sound_server.h"
-#include "tone_synth.h"
+#include "soundlog.h"
+#include "toneanalysis.h"
+#include "tonepulse.h"
+#include "tonesoundserver.h"
+#include "tonesynth.h"
 
 #include <algorithm>
 #include <atomic>

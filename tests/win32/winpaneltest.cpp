@@ -6,6 +6,7 @@
 // locale's numbers and the UTF-16 texts it rests on.
 
 #include "winpanel.h"
+
 #include "winservices.h"
 #include "wintext.h"
 

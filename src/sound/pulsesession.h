@@ -7,7 +7,7 @@
 // library, the mainloop thread, the connection and the stream, each made when
 // first needed and made again after a fault, with every wait bounded.
 
-#include "tone_timeline.h"
+#include "tonetimeline.h"
 
 #include <chrono>
 #include <cstdint>

@@ -6,6 +6,7 @@
 // place where the design's values are written out to be checked.
 
 #include "windowdesign.h"
+
 #include "windowdesignjson.h"
 
 #include <filesystem>

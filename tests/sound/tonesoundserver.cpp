@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "tone_sound_server.h"
+#include "tonesoundserver.h"
 
-#include "tone_server_config.h"
+#include "toneserverconfig.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -5,8 +5,9 @@
 // The terminal's results themselves are checked on the built program
 // (tests/cli).
 
-#include "fakes.h"
 #include "terminal.h"
+
+#include "fakes.h"
 
 #include <array>
 #include <gtest/gtest.h>

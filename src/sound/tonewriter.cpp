@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "tone_writer.h"
+#include "tonewriter.h"
 
-#include "tone_synth.h"
+#include "tonesynth.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "idle_cork.h"
+#include "idlecork.h"
 
-#include "sound_log.h"
+#include "soundlog.h"
 
 #include <string>
 

@@ -7,6 +7,7 @@
 // them over.
 
 #include "commandline.h"
+
 #include "fakes.h"
 #include "utf8.h"
 

@@ -7,8 +7,8 @@
 // server may suspend the device and stop waking up for a stream at low
 // latency.
 
-#include "pulse_session.h"
-#include "tone_timeline.h"
+#include "pulsesession.h"
+#include "tonetimeline.h"
 
 #include <chrono>
 

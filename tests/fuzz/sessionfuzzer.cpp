@@ -53,7 +53,7 @@ namespace {
 
 [[noreturn]] void violated(const char* what, int line)
 {
-    std::fprintf(stderr, "session_fuzzer.cpp:%d: does not hold: %s\n", line, what);
+    std::fprintf(stderr, "sessionfuzzer.cpp:%d: does not hold: %s\n", line, what);
     std::fflush(stderr);
     __builtin_trap();
 }

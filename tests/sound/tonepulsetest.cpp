@@ -1,13 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "sound_log.h"
-#include "tone_analysis.h"
-#include "tone_pulse.h"
-#include "tone_server_config.h"
-#include "tone_sound_server.h"
-#include "tone_synth.h"
-#include "tone_system.h"
+#include "tonepulse.h"
+
+#include "soundlog.h"
+#include "toneanalysis.h"
+#include "toneserverconfig.h"
+#include "tonesoundserver.h"
+#include "tonesynth.h"
+#include "tonesystem.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "tone_system.h"
+#include "tonesystem.h"
 
 #if defined(DIAPASON_TONE_WAVEOUT)
-#include "tone_waveout.h"
+#include "tonewaveout.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -14,9 +14,9 @@
 #endif
 #include <windows.h>
 #elif defined(DIAPASON_TONE_PULSE)
-#include "tone_pulse.h"
+#include "tonepulse.h"
 #else
-#include "tone_silent.h"
+#include "tonesilent.h"
 #endif
 
 namespace diapason {

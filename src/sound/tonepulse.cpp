@@ -1,14 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "tone_pulse.h"
+#include "tonepulse.h"
 
-#include "idle_cork.h"
-#include "pulse_session.h"
-#include "sound_log.h"
-#include "tone_synth.h"
-#include "tone_timeline.h"
-#include "tone_writer.h"
+#include "idlecork.h"
+#include "pulsesession.h"
+#include "soundlog.h"
+#include "tonesynth.h"
+#include "tonetimeline.h"
+#include "tonewriter.h"
 
 #include <algorithm>
 #include <chrono>
