@@ -5,8 +5,8 @@
 
 Every figure is taken from outside the programs, on one clock
 (CLOCK_MONOTONIC): X events seen by bench/xwatch, /proc, and the recording of
-the null sink's monitor. How each one is taken is told in README.md
-("Performance") and where it is measured below. The desktop (Xvfb, the
+the null sink's monitor. How each one is taken is told in docs/performance.md
+(the method) and where it is measured below. The desktop (Xvfb, the
 session bus, PulseAudio or PipeWire with a null sink, the recording) and the
 tone analysis are the end-to-end tests' own (tests/e2e); the programs under
 xwatch and the keys pressed in them are programs.py's.
@@ -282,7 +282,7 @@ def loop_cost(args, desktop, processes, program, keys, sound):
 
 
 def report(args, startup, cpu, sounds):
-    """Prints the tables (Markdown, as in README.md); True when every goal is met."""
+    """Prints the tables (Markdown, as in docs/performance.md); True when every goal is met."""
     rows = []
 
     def side_by_side(name, a_values, b_values, unit, digits, goal):

@@ -6,7 +6,7 @@ presses presets. After the first minute the program's resident memory grows
 by less than 1 MB and it holds no more file descriptors; the loop is heard
 throughout, with no silence where a piece should be.
 
-DIAPASON_SOAK_SECONDS sets the length (120 by default; README.md tells how to
+DIAPASON_SOAK_SECONDS sets the length (120 by default; docs/testing.md tells how to
 run the ten-minute one).
 """
 
