@@ -4,9 +4,11 @@
 #pragma once
 
 // Where the tone outputs say why a tone is silent: one line per change of
-// their state (library missing, connected, stream ready, connection lost,
-// not taken by its deadline, corked). Nowhere by default; the program points it at its
-// logging (src/platform), a test at a list. Lines may come from any thread.
+// their state (PulseAudio's: library missing, connected, stream ready,
+// connection lost, not taken by its deadline, corked; waveOut's: the device
+// open or not, a block refused, the device given up). Nowhere by default;
+// the Qt program points it at its logging (src/platform), a test at a list.
+// Lines may come from any thread.
 
 #include <string_view>
 

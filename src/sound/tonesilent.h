@@ -7,8 +7,10 @@
 
 namespace diapason {
 
-// For machines without a sound server: keeps each tone's duration, in silence,
-// so the program paces itself the same everywhere.
+// Keeps each tone's duration, in silence, so the program paces itself as it
+// does when it sounds: for a system with no output of its own here, and for
+// a console that opens no device without --play. (On a machine without a
+// sound server, the PulseAudio output keeps the time itself.)
 class SilentToneOutput final : public ToneOutput
 {
 public:

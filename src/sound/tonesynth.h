@@ -32,8 +32,9 @@ void synthesizeToneFrames(std::int32_t frequencyHz, std::int64_t totalFrames,
 // A tone that goes on and changes pitch without a break: each new pitch takes
 // the phase on from where the last one left it, so the waveform stays
 // continuous. Frame 0 fades in as a tone's first frame does; once an end is
-// set, it fades out there as a tone's end does, and is silence after. A loop
-// of one pitch that ends after `durationMs` is the tone synthesizeTone makes.
+// set, it fades out there as a tone's end does, and is silence after. Of one
+// pitch, and set to end fadeFrames() before a tone's last frame, it is that
+// tone as synthesizeTone makes it, sample for sample.
 class ContinuousTone
 {
 public:

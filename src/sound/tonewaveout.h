@@ -12,12 +12,14 @@
 namespace diapason {
 
 // Sounds tones on Windows' default audio device through winmm's waveOut, with
-// the synthesis of every system. The device is opened at construction or
-// at the first tone (Options) and kept; a thread of its own keeps a few milliseconds queued ahead
-// of what plays, so that the loop's pieces follow each other with nothing between them. Without a
-// device, or when it fails, a tone is silence of the same length, and the device is tried again at
-// the next one. However the device behaves, a call returns within its duration + 250 ms: one that
-// stops taking samples is given up (closed on that thread, the caller never waits for it).
+// the synthesis of every system. The device is opened at construction or at
+// the first tone (Options) and kept; a thread of its own keeps up to 100 ms
+// queued ahead of what the device says it has played, so that the loop's
+// pieces follow each other with nothing between them. Without a device, or
+// when it fails, a tone is silence of the same length, and the device is
+// tried again at the next one. However the device behaves, a call returns
+// within its duration + 250 ms: one that stops taking samples is given up
+// (closed on that thread, the caller never waits for it).
 class WaveOutToneOutput final : public ToneOutput
 {
 public:

@@ -13,8 +13,8 @@ namespace {
 
 using Clock = PulseSession::Clock;
 
-// Tones up to this long are queued in one go; longer ones in pieces, never far
-// ahead of the playback, so that a long request needs little memory and stays
+// A tone goes out in pieces: up to this much of it at once, the rest each
+// piece when the playback is this close to it, so that a long request stays
 // under what the server will queue for one stream.
 constexpr std::int64_t kAheadFrames = 2 * kToneSampleRate;
 constexpr std::int64_t kPieceFrames = kToneSampleRate / 2;
