@@ -3,8 +3,9 @@
 
 #pragma once
 
-// Platform facilities the logic calls on. platform/ provides the real ones,
-// the tests provide recording ones.
+// Platform facilities the logic calls on. The real ones are the front ends'
+// (platform/ and ui/ for Qt, win32/) and the sound layer's (sound/); the
+// tests provide recording ones.
 
 #include "panel.h"
 
