@@ -9,9 +9,7 @@
 
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <limits>
 #include <optional>
 
 namespace diapason {
@@ -174,16 +172,10 @@ public:
         double value = 0.0;
         const char* const end = bytes.data() + bytes.size();
         const auto [stop, error] = std::from_chars(bytes.data(), end, value);
-        if (bytes.empty() || error != std::errc() || stop != end || !std::isfinite(value)) {
+        if (bytes.empty() || error != std::errc() || stop != end) {
             return std::nullopt;
         }
-        // nearbyint in the default rounding mode: halves go to the even neighbour.
-        const double rounded = std::nearbyint(value);
-        if (rounded < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
-            rounded > static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
-            return std::nullopt;
-        }
-        return static_cast<std::int32_t>(rounded);
+        return roundedToInt32(value);
     }
 };
 

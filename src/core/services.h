@@ -55,6 +55,11 @@ public:
     virtual std::optional<std::int32_t> toInt32(const Text& text) const = 0;
 };
 
+// How every conversion ends once it has read its number: a finite value
+// rounded to the nearest integer, halves to even; nothing outside the int32
+// range, nor for infinities and NaN.
+std::optional<std::int32_t> roundedToInt32(double value);
+
 // A modal message box with an OK button only; returns once it is closed.
 class MessageDialog
 {

@@ -12,8 +12,6 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QWidget>
-#include <cmath>
-#include <limits>
 
 namespace diapason {
 
@@ -23,16 +21,10 @@ std::optional<std::int32_t> LocaleNumbers::toInt32(const Text& text) const
 {
     bool ok = false;
     const double value = m_locale.toDouble(toQString(text), &ok);
-    if (!ok || !std::isfinite(value)) {
+    if (!ok) {
         return std::nullopt;
     }
-    // nearbyint in the default rounding mode: halves go to the even neighbour.
-    const double rounded = std::nearbyint(value);
-    if (rounded < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
-        rounded > static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(rounded);
+    return roundedToInt32(value);
 }
 
 std::string userDecimalSeparator() { return QLocale().decimalPoint().toStdString(); }

@@ -6,9 +6,7 @@
 #include "wintext.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <vector>
 
 namespace diapason {
@@ -57,17 +55,7 @@ std::optional<std::int32_t> WinNumbers::toInt32(const Text& text) const
     if (!digits || at != text.size()) {
         return std::nullopt;
     }
-    const double value = std::strtod(plain.c_str(), nullptr);
-    if (!std::isfinite(value)) {
-        return std::nullopt;
-    }
-    // nearbyint in the default rounding mode: halves go to the even neighbour.
-    const double rounded = std::nearbyint(value);
-    if (rounded < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
-        rounded > static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(rounded);
+    return roundedToInt32(std::strtod(plain.c_str(), nullptr));
 }
 
 namespace {
