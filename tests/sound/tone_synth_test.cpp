@@ -189,7 +189,6 @@ TEST(ContinuousTone, ChangesPitchWithoutAStep)
     }
 }
 
-
 // At 12 kHz a frame is a quarter turn and at 6 kHz an eighth: the samples
 // of the loop's tone are the sine's exact values, 8192 at full amplitude
 // and 5792 at 45 degrees.
