@@ -440,21 +440,29 @@ TEST_F(WaveOutTone, LoopFadesOutWithinTwentyMillisecondsOfItsLastPiecesEnd)
         for (int i = 0; i < row.pieces; ++i) {
             m_output.playLoopPiece(440, row.pieceMs);
         }
+        const Clock::time_point returned = Clock::now();
         std::this_thread::sleep_for(row.wait);
         m_output.endLoop();
+        // A loaded machine may sleep longer than asked.
+        const double waited = ms(Clock::now() - returned);
 
         const std::vector<std::int16_t> recorded = m_recording.waitForSounds(first, 1);
         ASSERT_FALSE(recorded.empty());
         const std::vector<Segment> segments = soundingSegments(recorded);
         ASSERT_EQ(segments.size(), 1u) << "a gap in the loop";
         // The pieces, whose fade-in and fade-out feet fall under the
-        // threshold, then at most 20 ms of the loop carrying on, then the
-        // fade-out of 4 ms.
+        // threshold, then the loop carrying on for the wait and at most 15 ms
+        // more (a period of Wine's, 10 ms, which it reports played at once,
+        // and a block being queued), then the fade-out of 4 ms: with the
+        // window's tick, under 20 ms in all before the fade-out.
         const double pieces = row.pieces * row.pieceMs;
         EXPECT_GE(segments[0].milliseconds(), pieces - 1.5);
-        EXPECT_LE(segments[0].milliseconds(), pieces + 20.0 + 4.0);
-        std::printf("figure: %s: the fade-out's end %.1f ms after the pieces'\n", row.tag,
-                    segments[0].milliseconds() - pieces);
+        EXPECT_LE(segments[0].milliseconds(), pieces + waited + 15.0 + 4.0)
+            << "waited " << waited << " ms";
+        std::printf("figure: %s: the fade-out's end %.1f ms after the pieces', %.1f after the "
+                    "wait\n",
+                    row.tag, segments[0].milliseconds() - pieces,
+                    segments[0].milliseconds() - pieces - waited);
     }
 }
 
