@@ -90,10 +90,17 @@ public:
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
-    // The stream frame the request ends at, -1 when the device has failed. A
-    // tone asked for while the loop carries on joins it, as a piece does.
-    std::int64_t queueTone(std::int32_t frequencyHz, std::int64_t frames);
-    std::int64_t queuePiece(std::int32_t frequencyHz, std::int64_t frames);
+    // What a request waits for: the stream frame the device has played
+    // when the request has ended (-1 when the device has failed), and
+    // whether it joined the loop. A tone asked for while the loop carries on
+    // joins it, as a piece does.
+    struct Queued
+    {
+        std::int64_t until = -1;
+        bool joined = false;
+    };
+    Queued queueTone(std::int32_t frequencyHz, std::int64_t frames);
+    Queued queuePiece(std::int32_t frequencyHz, std::int64_t frames);
     void endLoop();
 
     // Until the device has played up to `frame`, or has failed, or the
@@ -239,7 +246,8 @@ std::int64_t WaveOutToneOutput::Device::leadIn() const
     return m_inFlight.empty() && m_pending.empty() ? kRestartFrames : kSeparationFrames;
 }
 
-std::int64_t WaveOutToneOutput::Device::queueTone(std::int32_t frequencyHz, std::int64_t frames)
+WaveOutToneOutput::Device::Queued WaveOutToneOutput::Device::queueTone(std::int32_t frequencyHz,
+                                                                       std::int64_t frames)
 {
     std::unique_lock lock(m_mutex);
     if (m_loop) {
@@ -247,39 +255,38 @@ std::int64_t WaveOutToneOutput::Device::queueTone(std::int32_t frequencyHz, std:
         return queuePiece(frequencyHz, frames);
     }
     if (m_broken) {
-        return -1;
+        return {};
     }
     m_pending.push_back({0, leadIn(), 0, std::nullopt});
     m_pending.push_back({frequencyHz, frames, 0, std::nullopt});
     const std::int64_t end = m_written + pendingFrames();
     m_pending.push_back({0, kPaddingFrames, 0, std::nullopt});
     wake();
-    return end;
+    return {end, false};
 }
 
-std::int64_t WaveOutToneOutput::Device::queuePiece(std::int32_t frequencyHz, std::int64_t frames)
+WaveOutToneOutput::Device::Queued WaveOutToneOutput::Device::queuePiece(std::int32_t frequencyHz,
+                                                                        std::int64_t frames)
 {
     const std::lock_guard lock(m_mutex);
     if (m_broken) {
-        return -1;
+        return {};
     }
-    std::int64_t end = 0;
     if (!m_loop) {
         m_pending.push_back({0, leadIn(), 0, std::nullopt});
         m_loop.emplace(frequencyHz);
-        end = m_written + pendingFrames() + frames;
     } else {
-        // The loop carries on at the last pitch in what is queued ahead of
-        // the playback; the new pitch follows that, and what was queued at
-        // the old one counts as the piece's start, so that the loop keeps the
-        // pace of its pieces.
+        // The new pitch follows what is queued already, at the old one.
         m_loop->setFrequency(frequencyHz);
-        const std::int64_t join = m_written + pendingFrames();
-        const std::int64_t queuedAhead = std::max<std::int64_t>(0, join - m_played);
-        end = join + std::max<std::int64_t>(0, frames - queuedAhead);
     }
+    // A piece has ended once all of it is queued, the device playing its
+    // last kAheadFrames: the loop is then where the next piece joins it or
+    // endLoop fades it out, one tick after the piece rather than the time
+    // the queue takes to play. What the call waits for keeps the pace of
+    // the pieces, each one queued as the one before reaches the device.
+    const std::int64_t end = m_written + pendingFrames() + frames;
     wake();
-    return end;
+    return {std::max<std::int64_t>(0, end - kAheadFrames), true};
 }
 
 void WaveOutToneOutput::Device::endLoop()
@@ -536,15 +543,23 @@ void WaveOutToneOutput::sound(std::int32_t frequencyHz, std::int32_t durationMs,
     try {
         if (const std::shared_ptr<Device> device = this->device()) {
             const std::int64_t frames = toneFrameCount(durationMs);
-            const std::int64_t end = piece ? device->queuePiece(frequencyHz, frames)
-                                           : device->queueTone(frequencyHz, frames);
-            if (end >= 0 && !device->waitPlayed(end, endsAt + m_options.playGrace) &&
-                !device->broken()) {
-                // Its thread closes it when the device lets it; the next
-                // tone opens it again.
-                soundLog("waveOut: the device stopped playing; given up");
-                device->close(Clock::duration::zero());
-                m_device.reset();
+            const Device::Queued queued = piece ? device->queuePiece(frequencyHz, frames)
+                                                : device->queueTone(frequencyHz, frames);
+            if (queued.until >= 0) {
+                if (device->waitPlayed(queued.until, endsAt + m_options.playGrace)) {
+                    // The device keeps the loop's time: the first piece,
+                    // queued into an idle device, ends before its length
+                    // has passed, its end queued as far ahead as the others'.
+                    if (queued.joined) {
+                        return;
+                    }
+                } else if (!device->broken()) {
+                    // Its thread closes it when the device lets it; the next
+                    // tone opens it again.
+                    soundLog("waveOut: the device stopped playing; given up");
+                    device->close(Clock::duration::zero());
+                    m_device.reset();
+                }
             }
         }
     } catch (...) {

@@ -450,7 +450,10 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_TIMER:
         if (wParam == kTimerId) {
-            tick();
+            // A tick posted by the timer's start may come after its stop.
+            if (m_logic && m_logic->timer.running()) {
+                tick();
+            }
             return 0;
         }
         break;
@@ -478,6 +481,12 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
             SetFocus(m_lastFocus);
         }
         return 0;
+    case WM_CLOSE:
+        // It comes between two pieces, the window's thread being held by
+        // each: what the last one carries on with fades out now, not once
+        // the window and everything after it is torn down.
+        m_tone.endLoop();
+        break;
     case WM_DESTROY:
         if (m_logic) {
             m_logic->pump.setClosed();

@@ -270,6 +270,10 @@ void WinLoopTimer::start()
 {
     if (!m_running && SetTimer(m_window, m_id, m_intervalMs, nullptr) != 0) {
         m_running = true;
+        // The first tick at once, not an interval later: the loop's first
+        // piece should sound as soon as a typed note does. The ticks after
+        // it keep SetTimer's pace.
+        PostMessageW(m_window, WM_TIMER, m_id, 0);
     }
 }
 

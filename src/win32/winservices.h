@@ -63,7 +63,8 @@ public:
     {
     }
     // SetTimer on a running timer would start its interval again and put
-    // off a tick that is due.
+    // off a tick that is due. The first tick is posted at once; one posted
+    // before a stop may still come, which running() tells apart.
     void start() override;
     void stop() override;
     bool running() const { return m_running; }

@@ -65,5 +65,17 @@ class Scenario(unittest.TestCase):
             self.assertGreaterEqual(tone.duration_ms, duration_ms - WHOLE_SHORTER_MS, message)
             self.assertLessEqual(tone.duration_ms, duration_ms + longer_ms, message)
 
+    def assertPitches(self, parts, expected, what=""):
+        """parts: a loop's parts of one pitch; expected: (frequency, shortest
+        ms, longest ms) for each, in order."""
+        message = "%s heard %s, expected %s" % (what, tones.describe(parts), expected)
+        self.assertEqual(len(parts), len(expected), message)
+        for part, (frequency, shortest, longest) in zip(parts, expected):
+            self.assertIsNotNone(part.frequency, message)
+            self.assertAlmostEqual(part.frequency, frequency, delta=1.0, msg=message)
+            # A change of pitch is placed to within a pitch window.
+            self.assertGreaterEqual(part.duration_ms, shortest - tones.PITCH_WINDOW_MS, message)
+            self.assertLessEqual(part.duration_ms, longest + tones.PITCH_WINDOW_MS, message)
+
     def assertSilent(self, heard, what=""):
         self.assertEqual(heard, [], "%s heard %s, expected silence" % (what, tones.describe(heard)))

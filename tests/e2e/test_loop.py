@@ -20,18 +20,6 @@ END_WITHIN_MS = 20
 
 
 class LoopTest(Scenario):
-    def assertPitches(self, parts, expected, what=""):
-        """parts: a loop's parts of one pitch; expected: (frequency, shortest
-        ms, longest ms) for each, in order."""
-        message = "%s heard %s, expected %s" % (what, tones.describe(parts), expected)
-        self.assertEqual(len(parts), len(expected), message)
-        for part, (frequency, shortest, longest) in zip(parts, expected):
-            self.assertIsNotNone(part.frequency, message)
-            self.assertAlmostEqual(part.frequency, frequency, delta=1.0, msg=message)
-            # A change of pitch is placed to within a pitch window.
-            self.assertGreaterEqual(part.duration_ms, shortest - tones.PITCH_WINDOW_MS, message)
-            self.assertLessEqual(part.duration_ms, longest + tones.PITCH_WINDOW_MS, message)
-
     def test_pieces_follow_the_box_and_stop_after_the_current_one(self):
         program = self.program
         # While a piece sounds the window answers nothing, a screen reader's

@@ -1,21 +1,23 @@
 # SPDX-FileCopyrightText: 2026 The Diapason developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-"""The loop toggle under Wine: one-second pieces at the frequency in the
-box, joined, and the last one let to end when the toggle is released."""
+"""The loop toggle under Wine: one tone, continuous through its one-second
+pieces, at the frequency in the box, and the last piece let to end when the
+toggle is released."""
 
 import tones
 from desktop import SAMPLE_RATE, wait_for
+from scenario import LOOP_LONGER_MS
 from winscenario import WindowsScenario
 from program import send_close_request
 from wine import MESSAGE_TITLE, SETTLE_S, TIMEOUT
 
 PIECE_MS = 1000
-# Between two pieces the window only goes back to its next tick; the
-# Windows output follows each tone with 20 ms of silence (Wine holds back
-# the end of a period), and Wine's timer is late by tens of milliseconds
-# on a loaded machine: still far under what a listener takes for a pause.
-MAX_GAP_MS = 100
+# A piece joins the one before once the window has gone back to its next
+# tick; Wine's timer is late by tens of milliseconds on a loaded machine.
+JOIN_LATE_MS = 60
+# The fade-out begins this soon after where the last piece ends.
+END_WITHIN_MS = 20
 
 
 class LoopTest(WindowsScenario):
@@ -28,27 +30,35 @@ class LoopTest(WindowsScenario):
 
         # While the first piece sounds the user types a 0 after 440; the
         # window takes it once the piece has ended.
-        program.wait_onsets(start, 1)
+        onset = program.wait_onsets(start, 1)
         program.click("txtFreq")
         program.key("End")
         program.type("0")
 
         # Released in the middle of the third piece.
-        third = program.wait_onsets(start, 4)
-        program.recording.wait_until(third + SAMPLE_RATE // 2)
+        program.recording.wait_until(onset + SAMPLE_RATE * 29 // 10)
         off = program.recording.position()
         program.click("chkboucle")
         program.wait_panel(chkboucle=False)
         program.silent_for(off, 2.0)
 
-        heard = tones.find_tones(program.recording.samples(start, off + 2 * SAMPLE_RATE),
-                                 SAMPLE_RATE)
-        # The digit's own conversion sounds between the first two pieces.
-        self.assertTones(heard, [(440, PIECE_MS), (4400, 200), (4400, PIECE_MS),
-                                 (4400, PIECE_MS)])
-        gap = heard[3].start_ms - heard[2].end_ms
-        self.assertLess(gap, MAX_GAP_MS, tones.describe(heard))
-        self.assertLess(heard[3].start, off - start, "a piece began after the release")
+        samples = program.recording.samples(start, off + 2 * SAMPLE_RATE)
+        heard = tones.find_tones(samples, SAMPLE_RATE)
+        self.assertEqual(len(heard), 1, "one tone, not pieces: %s" % tones.describe(heard))
+        loop = heard[0]
+        self.assertFalse(loop.cut, tones.describe(heard))
+        # The digit's own conversion sounds between the first two pieces, at
+        # the new pitch, and the pieces after it keep that pitch.
+        parts = tones.find_pitches(samples, loop)
+        self.assertPitches(parts,
+                           [(440, PIECE_MS, PIECE_MS + JOIN_LATE_MS),
+                            (4400, 200 + 2 * PIECE_MS, 200 + 2 * PIECE_MS + 3 * JOIN_LATE_MS)])
+        # The piece under way at the release ends, and no other follows.
+        released_ms = (off - start) * 1000.0 / SAMPLE_RATE
+        self.assertGreater(loop.end_ms, released_ms, tones.describe(heard))
+        self.assertLess(loop.end_ms - loop.start_ms,
+                        200 + 3 * PIECE_MS + 3 * JOIN_LATE_MS + END_WITHIN_MS + 5,
+                        "a piece after the release: %s" % tones.describe(heard))
         self.assertEqual(program.panel()["txtFreq"], "4400")
 
     def test_an_empty_box_silences_the_loop_until_a_number_is_typed(self):
@@ -60,10 +70,28 @@ class LoopTest(WindowsScenario):
         program.key("BackSpace")
         program.wait_panel(txtFreq="")
         quiet = program.mark()
+        # The piece under way ends with the loop's fade-out.
+        self.assertTones(tones.find_tones(program.recording.samples(start, quiet), SAMPLE_RATE),
+                         [(440, PIECE_MS)], "emptied during the first piece",
+                         longer_ms=LOOP_LONGER_MS)
         self.assertSilent(program.silent_for(quiet, 1.5), "the loop on an empty box")
         self.assertIsNone(program.ask("window")["box"], "a message")
+
+        typed = program.mark()
+        program.type("9")
+        # The digit's conversion, then the loop again from the next tick,
+        # fading in as a tone does.
+        again = program.wait_onsets(typed, 2)
+        program.recording.wait_until(again + SAMPLE_RATE * 5 // 4)
         program.click("chkboucle")
-        program.wait_panel(chkboucle=False)
+        program.wait_panel(chkboucle=False, txtFreq="9")
+        heard = program.tones_since(typed)
+        self.assertEqual(len(heard), 2, tones.describe(heard))
+        self.assertTones(heard[:1], [(9, 200)])
+        self.assertAlmostEqual(heard[1].frequency, 9, delta=1.0, msg=tones.describe(heard))
+        self.assertGreaterEqual(heard[1].duration_ms, 2 * PIECE_MS, tones.describe(heard))
+        self.assertLess(heard[1].duration_ms, 2 * PIECE_MS + 2 * JOIN_LATE_MS + END_WITHIN_MS,
+                        tones.describe(heard))
 
     def test_the_message_box_takes_its_keys_while_the_loop_plays(self):
         program = self.start_program()
@@ -99,4 +127,5 @@ class LoopTest(WindowsScenario):
         end = program.recording.record_for(SETTLE_S)
         heard = tones.find_tones(program.recording.samples(start, end), SAMPLE_RATE)
         # The piece under way sounds to its end; none follows it.
-        self.assertTones(heard, [(440, PIECE_MS)], "closed during the first piece")
+        self.assertTones(heard, [(440, PIECE_MS)], "closed during the first piece",
+                         longer_ms=LOOP_LONGER_MS)

@@ -203,6 +203,49 @@ TEST(WinText, LoneSurrogatesBecomeReplacementCharacters)
     EXPECT_EQ(toWide(Text(1, static_cast<char32_t>(0x110000))), std::wstring(1, L'\xFFFD'));
 }
 
+// The loop's first tick at once, whatever the interval: one so long that no
+// tick of SetTimer's own comes during the test.
+TEST(WinLoopTimer, TheFirstTickComesAtOnceWhenItStartsAndNotAgainWhileItRuns)
+{
+    HWND const window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    static constexpr UINT_PTR kId = 7;
+    WinLoopTimer timer(window, kId, 60000);
+    const auto ticksQueued = [window] {
+        int ticks = 0;
+        MSG message;
+        while (PeekMessageW(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+            EXPECT_EQ(message.wParam, kId);
+            ++ticks;
+        }
+        return ticks;
+    };
+    const struct
+    {
+        const char* tag;
+        bool start; // else stop
+        int ticks;
+        bool running;
+    } steps[] = {
+        {"started", true, 1, true},
+        {"started again while it runs", true, 0, true},
+        {"stopped", false, 0, false},
+        {"started after the stop", true, 1, true},
+    };
+    for (const auto& step : steps) {
+        if (step.start) {
+            timer.start();
+        } else {
+            timer.stop();
+        }
+        EXPECT_EQ(ticksQueued(), step.ticks) << step.tag;
+        EXPECT_EQ(timer.running(), step.running) << step.tag;
+    }
+    timer.stop();
+    DestroyWindow(window);
+}
+
 TEST(WinNumbers, TheLocaleNumbersOfTheFrequencyBox)
 {
     const struct

@@ -23,6 +23,7 @@ artifacts = None
 class WindowsScenario(unittest.TestCase):
     # Heard whole as on Linux: the same bounds.
     assertTones = scenario.Scenario.assertTones
+    assertPitches = scenario.Scenario.assertPitches
     assertSilent = scenario.Scenario.assertSilent
 
     def start_program(self, *arguments, console=False, **keywords):

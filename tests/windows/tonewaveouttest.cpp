@@ -405,12 +405,66 @@ TEST_F(WaveOutTone, LoopPiecesJoinIntoOneToneThatCarriesOnUntilTheLoopEndsAndThe
 
     const double tail = ms(m_recording.arrivalOf(first + loop.last) - ended);
     for (std::size_t i = 0; i < pieceCalls.size(); ++i) {
-        EXPECT_GE(pieceCalls[i], 100.0) << "piece " << i;
+        // The first piece ends, all of it queued, before its length has
+        // passed; each after it lasts a piece, give or take how unevenly the
+        // device reports blocks played (Wine's in periods of 10 ms).
+        if (i > 0) {
+            EXPECT_GE(pieceCalls[i], 85.0) << "piece " << i;
+        }
         EXPECT_LE(pieceCalls[i], 350.0) << "piece " << i;
         std::printf("figure: loop piece %zu of 100 ms: the call took %.1f ms\n", i, pieceCalls[i]);
     }
     std::printf("figure: loop of %.1f ms; endLoop to the fade's last sample %.1f ms\n",
                 loop.milliseconds(), tail);
+}
+
+struct LoopEndRow
+{
+    const char* tag;
+    int pieces;
+    std::int32_t pieceMs;
+    // From the last piece's return to endLoop: none, or the window's tick.
+    std::chrono::milliseconds wait;
+};
+
+constexpr LoopEndRow kLoopEnds[] = {
+    {"ended as the last of three pieces returns", 3, 300, 0ms},
+    {"ended a tick after the last of three pieces", 3, 300, 10ms},
+    {"ended a tick after the first piece", 1, 1000, 10ms},
+};
+
+TEST_F(WaveOutTone, LoopFadesOutWithinTwentyMillisecondsOfItsLastPiecesEnd)
+{
+    for (const LoopEndRow& row : kLoopEnds) {
+        SCOPED_TRACE(row.tag);
+        const std::int64_t first = m_recording.frames();
+        for (int i = 0; i < row.pieces; ++i) {
+            m_output.playLoopPiece(440, row.pieceMs);
+        }
+        const Clock::time_point returned = Clock::now();
+        std::this_thread::sleep_for(row.wait);
+        m_output.endLoop();
+        // A loaded machine may sleep longer than asked.
+        const double waited = ms(Clock::now() - returned);
+
+        const std::vector<std::int16_t> recorded = m_recording.waitForSounds(first, 1);
+        ASSERT_FALSE(recorded.empty());
+        const std::vector<Segment> segments = soundingSegments(recorded);
+        ASSERT_EQ(segments.size(), 1u) << "a gap in the loop";
+        // The pieces, whose fade-in and fade-out feet fall under the
+        // threshold, then the loop carrying on for the wait and at most 15 ms
+        // more (a period of Wine's, 10 ms, which it reports played at once,
+        // and a block being queued), then the fade-out of 4 ms: with the
+        // window's tick, under 20 ms in all before the fade-out.
+        const double pieces = row.pieces * row.pieceMs;
+        EXPECT_GE(segments[0].milliseconds(), pieces - 1.5);
+        EXPECT_LE(segments[0].milliseconds(), pieces + waited + 15.0 + 4.0)
+            << "waited " << waited << " ms";
+        std::printf("figure: %s: the fade-out's end %.1f ms after the pieces', %.1f after the "
+                    "wait\n",
+                    row.tag, segments[0].milliseconds() - pieces,
+                    segments[0].milliseconds() - pieces - waited);
+    }
 }
 
 TEST_F(WaveOutTone, ToneAfterTheLoopHasEndedIsAToneOfItsOwn)
