@@ -31,9 +31,11 @@ public:
     // before, or a tone asked for in between) with no fade and no gap, the
     // phase carrying on and the pitch changing at the join; only the piece
     // that starts a loop fades in. It returns once the piece has ended, as
-    // play() does, but the tone carries on past that end, so that the next
-    // piece finds it still sounding even when it comes late, until a piece
-    // joins it or endLoop() fades it out. An output that cannot join pieces
+    // play() does (an output whose device plays out whatever it holds may
+    // return once the whole piece is queued, so that what follows joins at
+    // the piece's very end), but the tone carries on past that end, so that
+    // the next piece finds it still sounding even when it comes late, until
+    // a piece joins it or endLoop() fades it out. An output that cannot join pieces
     // plays them as tones of their own.
     virtual void playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs)
     {
