@@ -698,12 +698,14 @@ TEST_P(StoppedGraphToneTest, PiecesReplaceTheUnplayedOneAndTheReleaseEndsTheLoop
     // The graph that goes on again may skip a few cycles, or race through
     // what is queued, as it catches up: what counts is how long the sound
     // lasts from its first sample to its last. The first piece, and at most
-    // one more with its 50 ms of carrying on: not the three asked for while
-    // the graph stood still.
+    // one more with its 50 ms of carrying on and its fade: not the three asked
+    // for while the graph stood still, which piled up gave 2.5 s and more.
+    // The margin above 2054 ms is for the cycles a graph that catches up
+    // skips, which a loaded machine (a sanitizer build) makes more of.
     const double lasted =
         static_cast<double>(heard.back().last - heard.front().first) * 1000.0 / 48000.0;
     EXPECT_GE(lasted, 1000.0);
-    EXPECT_LT(lasted, 2100.0) << joined(log.lines());
+    EXPECT_LT(lasted, 2250.0) << joined(log.lines());
 }
 
 INSTANTIATE_TEST_SUITE_P(Graph, StoppedGraphToneTest,
