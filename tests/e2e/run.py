@@ -56,6 +56,30 @@ def _stop_on_signal(signum, frame):
     raise SystemExit(128 + signum)
 
 
+def run_scenarios(modules, desktop, prepare, where):
+    """Runs the scenarios of `modules` on `desktop`, started here and stopped
+    whatever happens; prepare() hands the started desktop to the scenarios.
+    Returns the exit status, 2 when there is no scenario to run."""
+    signal.signal(signal.SIGTERM, _stop_on_signal)
+    signal.signal(signal.SIGINT, _stop_on_signal)
+
+    suite = unittest.defaultTestLoader.loadTestsFromNames(modules)
+    if suite.countTestCases() == 0:
+        sys.stderr.write("no scenario found in %s\n" % " ".join(modules))
+        return 2
+    begun = time.monotonic()
+    try:
+        desktop.start()
+        prepare()
+        result = unittest.TextTestRunner(resultclass=Result, verbosity=2).run(suite)
+        if not result.wasSuccessful():
+            sys.stderr.write(desktop.log_text() + "\n")
+    finally:
+        desktop.stop()
+    sys.stderr.write("%s %s: %.1f s\n" % (" ".join(modules), where, time.monotonic() - begun))
+    return 0 if result.wasSuccessful() else 1
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -67,28 +91,15 @@ def main():
     if not os.access(args.program, os.X_OK):
         sys.stderr.write("no program to test at %s\n" % args.program)
         return 2
-    signal.signal(signal.SIGTERM, _stop_on_signal)
-    signal.signal(signal.SIGINT, _stop_on_signal)
-
-    suite = unittest.defaultTestLoader.loadTestsFromNames(args.modules)
-    if suite.countTestCases() == 0:
-        sys.stderr.write("no scenario found in %s\n" % " ".join(args.modules))
-        return 2
-    begun = time.monotonic()
     desktop = Desktop(sound_server=args.sound_server, display_server=args.display)
-    try:
-        desktop.start()
+
+    def prepare():
         scenario.desktop = desktop
         scenario.program_path = os.path.abspath(args.program)
         scenario.artifacts = args.artifacts
-        result = unittest.TextTestRunner(resultclass=Result, verbosity=2).run(suite)
-        if not result.wasSuccessful():
-            sys.stderr.write(desktop.log_text() + "\n")
-    finally:
-        desktop.stop()
-    sys.stderr.write("%s on %s and %s: %.1f s\n" % (" ".join(args.modules), args.sound_server,
-                                                   args.display, time.monotonic() - begun))
-    return 0 if result.wasSuccessful() else 1
+
+    return run_scenarios(args.modules, desktop, prepare,
+                         "on %s and %s" % (args.sound_server, args.display))
 
 
 if __name__ == "__main__":

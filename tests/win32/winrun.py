@@ -15,10 +15,7 @@ here skips.
 
 import argparse
 import os
-import signal
 import sys
-import time
-import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The scenarios here first, the end-to-end harness beside them: both have
@@ -27,7 +24,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(1, os.path.join(HERE, "..", "e2e"))
 
 from desktop import Desktop  # noqa: E402
-from run import Result, _stop_on_signal  # noqa: E402
+from run import run_scenarios  # noqa: E402
 import winscenario  # noqa: E402
 from wine import WineSession  # noqa: E402
 
@@ -45,18 +42,10 @@ def main():
         if not os.path.isfile(path):
             sys.stderr.write("no program to test at %s\n" % path)
             return 2
-    signal.signal(signal.SIGTERM, _stop_on_signal)
-    signal.signal(signal.SIGINT, _stop_on_signal)
-
-    suite = unittest.defaultTestLoader.loadTestsFromNames(args.modules)
-    if suite.countTestCases() == 0:
-        sys.stderr.write("no scenario found in %s\n" % " ".join(args.modules))
-        return 2
-    begun = time.monotonic()
     # No screen reader under Wine: its windows are not on the AT-SPI bus.
     desktop = Desktop(accessibility=False)
-    try:
-        desktop.start()
+
+    def prepare():
         session = WineSession(desktop, args.wine_dir)
         session.start()
         winscenario.session = session
@@ -64,14 +53,8 @@ def main():
         winscenario.console_path = os.path.abspath(args.console)
         winscenario.probe_path = os.path.abspath(args.probe)
         winscenario.artifacts = args.artifacts
-        result = unittest.TextTestRunner(resultclass=Result, verbosity=2).run(suite)
-        if not result.wasSuccessful():
-            sys.stderr.write(desktop.log_text() + "\n")
-    finally:
-        desktop.stop()
-    sys.stderr.write("%s under Wine: %.1f s\n" % (" ".join(args.modules),
-                                                 time.monotonic() - begun))
-    return 0 if result.wasSuccessful() else 1
+
+    return run_scenarios(args.modules, desktop, prepare, "under Wine")
 
 
 if __name__ == "__main__":
