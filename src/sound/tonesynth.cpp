@@ -121,20 +121,23 @@ std::vector<std::int16_t> synthesizeTone(std::int32_t frequencyHz, std::int32_t 
 
 void ContinuousToneStream::fadeOut()
 {
-    if (m_fadeOutLeft < 0) {
+    if (m_tone.end() < 0) {
         m_tone.endAt(m_frame);
-        m_fadeOutLeft = m_tone.fadeFrames();
     }
+}
+
+std::int64_t ContinuousToneStream::fadeOutLeft() const
+{
+    if (m_tone.end() < 0) {
+        return -1;
+    }
+    return std::max<std::int64_t>(0, m_tone.end() + m_tone.fadeFrames() - m_frame);
 }
 
 void ContinuousToneStream::render(std::span<std::int16_t> out)
 {
     m_tone.render(m_frame, out);
-    const auto frames = static_cast<std::int64_t>(out.size());
-    m_frame += frames;
-    if (m_fadeOutLeft > 0) {
-        m_fadeOutLeft = std::max<std::int64_t>(0, m_fadeOutLeft - frames);
-    }
+    m_frame += static_cast<std::int64_t>(out.size());
 }
 
 } // namespace diapason

@@ -44,6 +44,8 @@ public:
     void changePitch(std::int64_t frame, std::int32_t frequencyHz);
     // The fade-out's first frame; silence from fadeFrames() after it.
     void endAt(std::int64_t frame) { m_end = frame; }
+    // The fade-out's first frame, -1 while no end is set.
+    std::int64_t end() const { return m_end; }
     std::int64_t fadeFrames() const { return m_fadeFrames; }
     std::int32_t frequency() const { return m_frequencyHz; }
 
@@ -80,15 +82,14 @@ public:
     std::int32_t frequency() const { return m_tone.frequency(); }
     // The next frames rendered are the fade-out.
     void fadeOut();
-    bool finished() const { return m_fadeOutLeft == 0; }
+    bool finished() const { return fadeOutLeft() == 0; }
     // Frames of the fade-out still to render; -1 before fadeOut().
-    std::int64_t fadeOutLeft() const { return m_fadeOutLeft; }
+    std::int64_t fadeOutLeft() const;
     void render(std::span<std::int16_t> out);
 
 private:
     ContinuousTone m_tone;
     std::int64_t m_frame = 0;
-    std::int64_t m_fadeOutLeft = -1; // -1: not fading out
 };
 
 } // namespace diapason
