@@ -45,7 +45,7 @@ constexpr std::array<Option, 7> kOptions = {{
      "bémols s'écrivent b (Bb4)."},
     {OptionId::Play, "play", "", "", "Jouer aussi la fréquence obtenue (200 ms)."},
     {OptionId::A4, "a4", "", "hz",
-     "Accorder le la 4 à cette fréquence, de 400 à 480 Hz (440 par défaut), pour la fenêtre "
+     "Accorder le la 4 à cette fréquence, de 380 à 480 Hz (440 par défaut), pour la fenêtre "
      "comme pour --note et --freq."},
 }};
 
@@ -342,7 +342,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& givenArguments,
         const auto hz = parseReference(valueOf(OptionId::A4), userDecimalSeparator);
         if (!hz) {
             return usageError("valeur de --a4 refusée : « " + valueOf(OptionId::A4) +
-                              " » (de 400 à 480 Hz, deux décimales au plus)");
+                              " » (de 380 à 480 Hz, deux décimales au plus)");
         }
         command.reference = ReferencePitch(*hz);
     }

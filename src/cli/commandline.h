@@ -62,7 +62,7 @@ std::vector<std::string> argumentList(int argc, char* argv[]);
 
 // --a4's value in hertz: digits, at most one decimal separator (the C
 // locale's point or userDecimalSeparator) followed by one or two digits, from
-// 400 to 480. Nothing else: no sign, blank, exponent or group separator.
+// 380 to 480. Nothing else: no sign, blank, exponent or group separator.
 std::optional<double> parseReference(std::string_view text, std::string_view userDecimalSeparator);
 
 // Where the terminal's answers go. Each writer takes UTF-8 text and says

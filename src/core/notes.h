@@ -22,7 +22,7 @@ class ReferencePitch
 public:
     static constexpr double kStandardA4 = 440.0;
     // The range the command line takes.
-    static constexpr double kLowestA4 = 400.0;
+    static constexpr double kLowestA4 = 380.0;
     static constexpr double kHighestA4 = 480.0;
 
     constexpr ReferencePitch() = default;

@@ -118,7 +118,14 @@ ROWS = [
     ("a442_f429_now_Ab4", ["--a4", "442", "--freq", "429"], "Ab4\n", "", OK),
     ("a442_f430", ["--a4", "442", "--freq", "430"], "A4\n", "", OK),
     ("a442_bad_number_still", ["--a4", "442", "--freq", "x"], "", r"Nombre erroné", REFUSED),
-    ("a400_lowest", ["--a4", "400", "--note", "A4"], "400\n", "", OK),
+    ("a400_in_range", ["--a4", "400", "--note", "A4"], "400\n", "", OK),
+    ("a380_lowest", ["--a4", "380", "--note", "A4"], "380\n", "", OK),
+    # French baroque pitch, la = 392: C4 = 392 x 2^(-9/12) = 233.08.
+    ("a392_french_baroque_A4", ["--a4", "392", "--note", "A4"], "392\n", "", OK),
+    ("a392_french_baroque_C4", ["--a4", "392", "--note", "C4"], "233\n", "", OK),
+    ("a392_french_baroque_f392", ["--a4", "392", "--freq", "392"], "A4\n", "", OK),
+    # 440 at la = 392 is 2 semitones up (392 x 2^(2/12) = 440.0): B4.
+    ("a392_french_baroque_f440", ["--a4", "392", "--freq", "440"], "B4\n", "", OK),
     ("a480_highest", ["--a4", "480", "--note", "A4"], "480\n", "", OK),
     ("a442_5_point", ["--a4", "442.5", "--freq", "442"], "A4\n", "", OK),
     ("a442_5_comma_french_locale", ["--a4", "442,5", "--note", "A4"], "443\n", "", OK, FRENCH),
@@ -129,8 +136,8 @@ ROWS = [
     ("freq_with_play", ["--freq", "466", "--play"], "Bb4\n", "", OK),
 
     # Bad values of --a4.
-    ("a4_below_range", ["--a4", "399.99", "--note", "A4"], "",
-     r"^diapason : valeur de --a4 refusée : « 399\.99 ».*" + HELP, USAGE),
+    ("a4_below_range", ["--a4", "379.99", "--note", "A4"], "",
+     r"^diapason : valeur de --a4 refusée : « 379\.99 ».*" + HELP, USAGE),
     ("a4_above_range", ["--a4", "480.01", "--note", "A4"], "", r"« 480\.01 ».*" + HELP, USAGE),
     ("a4_three_decimals", ["--a4", "442.125"], "", r"« 442\.125 ».*" + HELP, USAGE),
     ("a4_comma_in_C_locale", ["--a4", "442,5", "--note", "A4"], "", r"« 442,5 ».*" + HELP, USAGE),
