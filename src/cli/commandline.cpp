@@ -9,6 +9,7 @@
 
 #include <array>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -370,7 +371,16 @@ bool writeStandardOutput(std::string_view text) { return writeTo(stdout, text); 
 
 bool writeStandardError(std::string_view text) { return writeTo(stderr, text); }
 
-TerminalStreams standardStreams() { return {writeStandardOutput, writeStandardError}; }
+TerminalStreams standardStreams()
+{
+#ifdef SIGPIPE
+    // A reader that has gone (a closed pipe) makes the write fail, which is
+    // said on standard error with its own status, rather than end the
+    // program before it can say anything.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    return {writeStandardOutput, writeStandardError};
+}
 
 int runInTerminal(const CommandLine& command, ToneOutput& tone, const TerminalStreams& streams)
 {

@@ -28,6 +28,8 @@ NO_WINDOW = (r"^diapason : aucun affichage \(ni X11 ni Wayland\) pour ouvrir la 
              r"--note et --freq répondent sans fenêtre$")
 FRENCH = {"LC_ALL": "fr_FR.UTF-8"}
 FULL_DISK = {"stdout": "/dev/full"}
+# A pipe whose reader has gone before the answer comes (`| head -c0`).
+CLOSED_PIPE = {"stdout": "closed pipe"}
 
 # tag, arguments, standard output, standard error (re.search), status[, how
 # it runs: LC_ALL, variables of the environment, "stdout" a file to write to]
@@ -166,6 +168,8 @@ ROWS = [
     ("freq_to_a_full_disk", ["--freq", "440"], "", UNWRITTEN, WRITE_ERROR, FULL_DISK),
     ("help_to_a_full_disk", ["--help"], "", UNWRITTEN, WRITE_ERROR, FULL_DISK),
     ("version_to_a_full_disk", ["--version"], "", UNWRITTEN, WRITE_ERROR, FULL_DISK),
+    ("note_to_a_closed_pipe", ["--note", "A4"], "", UNWRITTEN, WRITE_ERROR, CLOSED_PIPE),
+    ("help_to_a_closed_pipe", ["--help"], "", UNWRITTEN, WRITE_ERROR, CLOSED_PIPE),
     # A refusal writes nothing there.
     ("refusal_to_a_full_disk", ["--freq", "44a"], "", r"^diapason : Nombre erroné$", REFUSED,
      FULL_DISK),
@@ -222,6 +226,16 @@ def main():
             if stdout_path is None:
                 result = subprocess.run(program + args, env=row_env, capture_output=True,
                                         timeout=30, stdin=subprocess.DEVNULL)
+            elif stdout_path == CLOSED_PIPE["stdout"]:
+                reader, writer = os.pipe()
+                os.close(reader)
+                try:
+                    result = subprocess.run(program + args, env=row_env, stdout=writer,
+                                            stderr=subprocess.PIPE, timeout=30,
+                                            stdin=subprocess.DEVNULL)
+                finally:
+                    os.close(writer)
+                result.stdout = b""
             else:
                 with open(stdout_path, "wb") as stdout:
                     result = subprocess.run(program + args, env=row_env, stdout=stdout,
