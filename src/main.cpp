@@ -4,6 +4,7 @@
 // Reads the command line; answers a terminal action there, or builds the
 // window and its tone output and runs until the window is closed.
 
+#include "accessiblelineedit.h"
 #include "commandline.h"
 #include "mainform.h"
 #include "programicon.h"
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
     const auto app =
         diapason::openApplication(argc, argv, [] { return diapason::reportNoDisplay(); });
     diapason::installQtTranslations(*app);
+    diapason::installAccessibleLineEdits();
     // The message box's title. No display name: Qt would append it to the
     // window's title.
     QApplication::setApplicationName(QStringLiteral("Diapason"));

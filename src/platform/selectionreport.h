@@ -1,0 +1,17 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+namespace diapason {
+
+// A text box's selection events, passed on to the screen reader only when
+// they tell it something. Qt raises one whenever the box's selection signal
+// fires, which it does also when nothing changed (a select-all of an empty
+// box, Shift+End at the end); and a box that Tab selects whole as the focus
+// arrives deselects itself as the focus leaves, which a screen reader
+// announces as "Text unselected" on a box the user selected nothing in.
+// Such events are dropped; every other event goes on as Qt sent it.
+void installSelectionReports();
+
+} // namespace diapason
