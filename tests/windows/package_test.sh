@@ -4,21 +4,29 @@
 # The Windows packages under Wine, in a prefix of the test's own, so that
 # what is left after the uninstall can be told from what was there before:
 # the installer installs silently (/S) what it should where it should, with
-# a Start-menu shortcut and an uninstall entry; the installed console
-# program answers; the silent uninstall takes everything away again. The
-# portable zip holds the same programs, which run from where it is unpacked.
+# a Start-menu shortcut and an uninstall entry that gives its size; its pages
+# speak the display language (French, English); the installed console
+# program answers; a running Diapason is closed before the silent uninstall
+# and before a silent install over it; the silent uninstall takes everything
+# away again. The portable zip holds the same programs, which run from where
+# it is unpacked.
 #
 #   package_test.sh WINE_RUN DIR INSTALLER ZIP
 set -euo pipefail
 
 [ $# -eq 4 ] || { echo "usage: package_test.sh WINE_RUN DIR INSTALLER ZIP" >&2; exit 2; }
+# The installer's pages and the running window need a display of their own.
+if [ -z "${DIAPASON_PACKAGE_TEST_DISPLAY:-}" ]; then
+  command -v xvfb-run >/dev/null || { echo "package_test: xvfb-run is missing (scripts/deps)" >&2; exit 1; }
+  DIAPASON_PACKAGE_TEST_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
+fi
 wine_run=$1
 dir=$2
 installer=$3
 zip=$4
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-for tool in unzip file; do
+for tool in unzip file xdotool; do
   command -v "$tool" >/dev/null || { echo "package_test: $tool is missing (scripts/windows)" >&2; exit 1; }
 done
 
@@ -69,10 +77,44 @@ uninstall=$(registry_value QuietUninstallString)
 
 answer=$(wine 'C:\Program Files\Diapason\diapason.com' --note A4 </dev/null 2>&1 | tr -d '\r')
 [ "$answer" = 440 ] || fail "the installed diapason.com --note A4 answered \"$answer\""
+size=$(registry_value EstimatedSize)
+# The two programs and the licence, in KiB: some megabytes.
+if [[ ! "$size" =~ ^0x[0-9a-fA-F]+$ ]] || [ $((size)) -lt 1000 ] || [ $((size)) -gt 50000 ]; then
+  fail "the uninstall entry's EstimatedSize is \"$size\""
+fi
+
+# The first page's title, in the display language Wine takes from LANG (the
+# pages' subcaption, a blank, ends it).
+for row in "fr_FR.UTF-8:Installation de Diapason" "en_US.UTF-8:Diapason Setup"; do
+  lang=${row%%:*}
+  title=${row#*:}
+  # Not through the function: the process killed below must be Wine's.
+  LANG=$lang LC_ALL=$lang "$wine_run" --dir "$dir" "$installer" </dev/null >/dev/null 2>&1 &
+  setup=$!
+  wait_until xdotool search --name "^$title ?\$" >/dev/null || fail "no installer page titled \"$title\" in $lang"
+  kill "$setup" 2>/dev/null || true
+  wait "$setup" 2>/dev/null || true
+  wait_until sh -c '! xdotool search --name "^$1 ?\$" >/dev/null' _ "$title" ||
+    fail "the installer titled \"$title\" did not end"
+done
+
+# A running Diapason: each silent run closes it first, its files then free.
+window_up() { xdotool search --name "^Calcul de fréquence\$" >/dev/null; }
+window_gone() { ! window_up; }
+start_window() {
+  wine 'C:\Program Files\Diapason\diapason.exe' </dev/null >/dev/null 2>&1 &
+  wait_until window_up || fail "the installed diapason.exe shows no window"
+}
+start_window
+wine "$installer" /S >/dev/null 2>&1 <<<"" || true
+wait_until window_gone || fail "a silent install over a running Diapason left it running"
+[ -f "$installed/diapason.exe" ] || fail "the install over a running Diapason lost diapason.exe"
+start_window
 
 # The uninstaller copies itself elsewhere and returns at once: what counts
-# is that everything goes.
+# is that everything goes, the running window closed first.
 wine 'C:\Program Files\Diapason\uninstall.exe' /S >/dev/null 2>&1 <<<"" || true
+wait_until window_gone || fail "the silent uninstall left Diapason running"
 gone() { [ ! -e "$installed" ] && [ ! -e "$shortcut" ] && [ -z "$(registry_value DisplayName)" ]; }
 wait_until gone || fail "the uninstall left: $(ls "$installed" 2>/dev/null | tr '\n' ' ')"
 after=$(snapshot)
