@@ -388,6 +388,22 @@ TEST_F(MainFormTest, CaretStaysWhereTheUserTypesWhileTheNoteIsRewritten)
     EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{{392, 200}}));
 }
 
+TEST_F(MainFormTest, ASelectionStaysWhenAConversionWritesTheTextTheBoxHolds)
+{
+    txtFreq()->setSelection(1, 1);
+    std::vector<QString> changes;
+    QObject::connect(txtFreq(), &QLineEdit::textChanged,
+                     [&changes](const QString& text) { changes.push_back(text); });
+
+    click(control<QPushButton>("cmdNoteToFreq"));
+
+    EXPECT_EQ(txtFreq()->text(), QStringLiteral("440"));
+    EXPECT_EQ(txtFreq()->selectionStart(), 1);
+    EXPECT_EQ(txtFreq()->selectedText(), QStringLiteral("4"));
+    EXPECT_TRUE(changes.empty()) << "no write, so no Change";
+    EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{{440, 200}}));
+}
+
 TEST_F(MainFormTest, ClickingTheFlatBoxConvertsWithAndWithoutTheFlat)
 {
     click(chkBemol());
