@@ -224,6 +224,9 @@ W* MainForm::built(std::string_view name) const
     return widget;
 }
 
+// QAbstractButton's own arrow keys within an exclusive group.
+static_assert(design::kPresetArrows == design::PresetArrows::ByPlace);
+
 void MainForm::buildControls()
 {
     m_optNote = new QButtonGroup(this);
