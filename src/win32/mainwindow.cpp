@@ -9,7 +9,6 @@
 #include "windowclass.h"
 #include "windowdesign.h"
 #include "wineventpump.h"
-#include "wingrounds.h"
 #include "winlooptimer.h"
 #include "winmessagebox.h"
 #include "winnumbers.h"
@@ -33,16 +32,6 @@ constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
 const wchar_t kDialogFont[] = L"MS Shell Dlg";
 constexpr int kDialogFontPoints = 8;
 
-std::size_t indexOfName(std::string_view name)
-{
-    for (std::size_t i = 0; i < design::kControls.size(); ++i) {
-        if (design::kControls[i].name == name) {
-            return i;
-        }
-    }
-    return design::kControls.size();
-}
-
 } // namespace
 
 struct MainWindow::Logic
@@ -60,7 +49,6 @@ struct MainWindow::Logic
     WinMessageBox messages;
     WinEventPump pump;
     WinLoopTimer timer;
-    ControlGrounds grounds;
     FormLogic form;
 };
 
@@ -131,8 +119,9 @@ int MainWindow::run()
 
 HWND MainWindow::control(std::string_view name) const
 {
-    const std::size_t index = indexOfName(name);
-    return index < m_controls.size() ? m_controls[index] : nullptr;
+    const design::Control* const found = design::findControl(name);
+    return found != nullptr ? m_controls[static_cast<std::size_t>(found - design::kControls.data())]
+                            : nullptr;
 }
 
 int MainWindow::indexOf(HWND from) const
@@ -211,9 +200,7 @@ void MainWindow::loadPictures()
 {
     freePictures();
     m_background = loadPicture(m_instance, design::kBackgroundPicture, m_dpi);
-    if (m_logic) {
-        m_logic->grounds.setBackground(m_background.bitmap);
-    }
+    m_grounds.setBackground(m_background.bitmap);
     for (std::size_t i = 0; i < design::kControls.size(); ++i) {
         const design::Control& design = design::kControls[i];
         if (design.picture.empty()) {
@@ -311,9 +298,9 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DRAWITEM: {
         const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         const int index = indexOf(item.hwndItem);
-        if (index >= 0 && m_logic) {
+        if (index >= 0) {
             const auto at = static_cast<std::size_t>(index);
-            drawPictureButton(item, m_pictures[at], m_logic->grounds.ground(at), m_dpi);
+            drawPictureButton(item, m_pictures[at], m_grounds.ground(at), m_dpi);
         }
         return TRUE;
     }
@@ -382,10 +369,10 @@ LRESULT MainWindow::colour(UINT message, HDC dc, HWND from)
     const LRESULT system = DefWindowProcW(m_window, message, reinterpret_cast<WPARAM>(dc),
                                           reinterpret_cast<LPARAM>(from));
     const int index = indexOf(from);
-    if (index < 0 || !m_logic) {
+    if (index < 0) {
         return system;
     }
-    return m_logic->grounds.colour(m_window, static_cast<std::size_t>(index), dc, from, system);
+    return m_grounds.colour(m_window, static_cast<std::size_t>(index), dc, from, system);
 }
 
 } // namespace diapason

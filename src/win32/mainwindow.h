@@ -15,6 +15,7 @@
 
 #include "notes.h"
 #include "windowdesign.h"
+#include "wingrounds.h"
 #include "winpictures.h"
 
 #include <array>
@@ -79,6 +80,7 @@ private:
     std::vector<std::wstring> m_tooltipTexts;
     std::array<Picture, design::kControls.size()> m_pictures = {};
     Picture m_background;
+    ControlGrounds m_grounds;
     HFONT m_font = nullptr;
     UINT m_dpi = 96;
     HWND m_lastFocus = nullptr;
