@@ -3,6 +3,8 @@
 
 #include "wineventpump.h"
 
+#include <iterator>
+
 namespace diapason {
 
 void dispatchWindowMessage(HWND window, MSG& message)
@@ -23,7 +25,7 @@ void dispatchWindowMessage(HWND window, MSG& message)
         // The message box, when a tick's pending-events step runs inside
         // it: its keys are its own dialog's (Enter presses OK).
         wchar_t className[16] = {};
-        GetClassNameW(root, className, 16);
+        GetClassNameW(root, className, static_cast<int>(std::size(className)));
         if (lstrcmpW(className, L"#32770") == 0 && IsDialogMessageW(root, &message)) {
             return;
         }

@@ -7,6 +7,7 @@
 #include "wintext.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace diapason {
@@ -53,7 +54,7 @@ void layOutMessage(HWND dialog)
         SIZE title = {0, 0};
         TEXTMETRICW line = {};
         wchar_t caption[64] = {};
-        const int length = GetWindowTextW(dialog, caption, 64);
+        const int length = GetWindowTextW(dialog, caption, static_cast<int>(std::size(caption)));
         GetTextExtentPoint32W(screen, caption, length, &title);
         GetTextMetricsW(screen, &line);
         SelectObject(screen, previous);

@@ -21,6 +21,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -664,6 +665,43 @@ TEST_F(LoopTimerTest, ReleasedAndPushedInAgainDuringAPieceGoesOn)
     EXPECT_TRUE(chkboucle()->isChecked());
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(tone.requests.size(), static_cast<std::size_t>(ticks)) << "one piece per tick";
+}
+
+// A close, from the event loop between two pieces or among a tick's pending
+// events, ends the loop as a release does: faded out, and no piece after it.
+TEST_F(LoopTimerTest, ClosingTheWindowFadesTheLoopOutAndPlaysNoMore)
+{
+    click(chkboucle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tone.requests.empty(); }, kDeadlineMs));
+    // Among the events the next tick's pending-events step runs.
+    tone.whilePlaying = [this] {
+        tone.whilePlaying = nullptr;
+        QMetaObject::invokeMethod(
+            &form, [this] { form.close(); }, Qt::QueuedConnection);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isHidden(); }, kDeadlineMs));
+    EXPECT_FALSE(timer->isActive());
+    ASSERT_GE(tone.requests.size(), 2u);
+    const auto firstEnd = std::find(tone.requests.begin(), tone.requests.end(), kEndLoop);
+    ASSERT_NE(firstEnd, tone.requests.end());
+    EXPECT_TRUE(std::all_of(tone.requests.begin(), firstEnd,
+                            [](const ToneRequest& r) { return r == loopPiece(440); }));
+    EXPECT_TRUE(std::all_of(firstEnd, tone.requests.end(), [](const ToneRequest& r) {
+        return r == kEndLoop;
+    })) << "no piece once the window closes";
+}
+
+TEST_F(LoopTimerTest, ClosingTheWindowBetweenTwoPiecesEndsTheLoopAtOnce)
+{
+    click(chkboucle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tone.requests.empty(); }, kDeadlineMs));
+    const std::size_t pieces = tone.requests.size();
+
+    form.close();
+
+    EXPECT_FALSE(timer->isActive());
+    ASSERT_EQ(tone.requests.size(), pieces + 1);
+    EXPECT_EQ(tone.requests.back(), kEndLoop);
 }
 
 TEST_F(MainFormTest, MarkupTypedIntoTheBoxesIsKeptLiterally)

@@ -7,6 +7,7 @@
 
 #include "winpanel.h"
 
+#include "formlogic.h"
 #include "winlooptimer.h"
 #include "winnumbers.h"
 #include "wintext.h"
@@ -114,6 +115,51 @@ TEST_F(WinPanelTest, AWriteOfATextRaisesItsChangeOnceInsideTheWrite)
     m_panel->setFreqText(U"880");
     EXPECT_EQ(m_freqChanges, 1);
     EXPECT_EQ(m_panel->freqText(), U"880");
+}
+
+// The window's logic on this panel: a conversion that writes the text a box
+// holds already leaves the box alone.
+struct SilentTone final : ToneOutput
+{
+    void play(std::int32_t /*frequencyHz*/, std::int32_t /*durationMs*/) override {}
+};
+struct NoMessages final : MessageDialog
+{
+    void showMessage(const Text& /*text*/) override {}
+};
+struct NoEvents final : EventPump
+{
+    bool processPendingEvents() override { return true; }
+};
+struct NoTimer final : LoopTimer
+{
+    void start() override {}
+    void stop() override {}
+};
+
+TEST_F(WinPanelTest, TheSameTextIsNotWrittenAndLeavesTheCaretAlone)
+{
+    SilentTone tone;
+    const WinNumbers numbers(L".");
+    NoMessages messages;
+    NoEvents pump;
+    NoTimer timer;
+    FormLogic form(*m_panel, tone, numbers, messages, pump, timer);
+    form.load();
+    // The user's caret after the letter, as while typing "A5".
+    SendMessageW(m_controls.note, EM_SETSEL, 1, 1);
+
+    form.raise("cmdNoteToFreq", FormEvent::Click); // writes A4 and 440
+
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(m_controls.note, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 1u);
+    EXPECT_EQ(end, 1u);
+    EXPECT_EQ(m_noteChanges, 0);
+    EXPECT_EQ(m_freqChanges, 0);
+    EXPECT_EQ(m_seen.changes + m_seen.changesWhileWriting, 0);
 }
 
 TEST_F(WinPanelTest, AReportedChangeCountsOnlyWhenTheTextIsAnother)
