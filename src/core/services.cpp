@@ -67,10 +67,7 @@ std::optional<std::int32_t> localeDecimalToInt32(const Text& text, const Text& d
     double value = 0.0;
     const char* const end = plain.data() + plain.size();
     const auto [stop, error] = std::from_chars(plain.data(), end, value, std::chars_format::fixed);
-    if (error == std::errc::result_out_of_range) {
-        return std::nullopt;
-    }
-    if (error != std::errc{} || stop != end) {
+    if (error != std::errc{} || stop != end) { // out of a double's range too
         return std::nullopt;
     }
     return roundedToInt32(value);
