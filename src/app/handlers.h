@@ -3,10 +3,11 @@
 
 #pragma once
 
-// Event handling: which event of the window runs which procedure of the
-// converter core, the six guitar-string presets and the loop playback. No Qt
-// here either; ui/ connects each toolkit signal to one of these handlers and
-// nothing else.
+// Event handling: what each event of the window runs in the converter core,
+// the six guitar-string presets and the loop playback. No Qt here either;
+// the window's logic (formlogic.h) routes each control's event to one of
+// these handlers, and the windows forward their toolkit's notifications to
+// that logic and nothing else.
 
 #include <array>
 #include <cstdint>
@@ -23,10 +24,9 @@ class ReferencePitch;
 class ToneOutput;
 
 // The note of each preset button's string, by button index (the design's
-// name). What a preset
-// writes is that note's frequency as the note conversion gives it, so that
-// at any reference the button and the note box agree: at 440 Hz 165, 220,
-// 294, 392, 494 and 659.
+// name). What a preset writes is that note's frequency as the note
+// conversion gives it, so that at any reference the button and the note box
+// agree: at 440 Hz 165, 220, 294, 392, 494 and 659.
 inline constexpr std::array<std::u32string_view, 6> StringPresets = {U"E3", U"A3", U"D4",
                                                                      U"G4", U"B4", U"E5"};
 

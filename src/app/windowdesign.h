@@ -49,6 +49,22 @@ inline constexpr int kClientHeight = 69;
 inline constexpr std::string_view kBackgroundPicture = "background";
 inline constexpr std::string_view kIconPicture = "icon";
 
+// How the arrow keys move among the six string buttons. Here the windows
+// differ on purpose, each keeping its platform's convention, which a user
+// meets in every other window there: on Windows the dialog keys move through
+// a group of option buttons in its order (Right and Down to the next, Left
+// and Up to the one before, round at the ends), pressing each as the focus
+// reaches it; on Linux an arrow moves to the button that lies that way (the
+// strings stand in two columns of three), Qt's buttons and GTK's radio
+// buttons alike, pressing it once one of the group is pushed in. Each front
+// end checks at build time that it is the one it gets from its toolkit.
+enum class PresetArrows { GroupOrder, ByPlace };
+#ifdef _WIN32
+inline constexpr PresetArrows kPresetArrows = PresetArrows::GroupOrder;
+#else
+inline constexpr PresetArrows kPresetArrows = PresetArrows::ByPlace;
+#endif
+
 // Timer1 has no place on screen; it paces the loop.
 inline constexpr int kTimerIntervalMs = 10;
 

@@ -49,7 +49,8 @@ public:
 
 // The user's locale's text-to-int32 conversion: a decimal fraction rounds to
 // the nearest integer, halves to even; empty text, text that is no number and
-// numbers outside the int32 range give no value.
+// numbers outside the int32 range give no value. What counts as a number is
+// localeDecimalToInt32's, on both windows.
 class NumberConversion
 {
 public:
@@ -62,13 +63,32 @@ public:
 // range, nor for infinities and NaN.
 std::optional<std::int32_t> roundedToInt32(double value);
 
+// A number as a person writes one in a box: an optional minus sign, digits,
+// and the locale's decimal separator with more digits (digits on one side of
+// it at least), rounded as roundedToInt32 does. Nothing else: no blanks, no
+// plus sign, no digit grouping and no exponent, which a frequency is never
+// written with and which would turn a slip of the keyboard ("4e4", "1,000"
+// in a locale whose separator is the point) into a tone far from the typed one.
+std::optional<std::int32_t> localeDecimalToInt32(const Text& text, const Text& decimalSeparator);
+
 // A modal message box with an OK button only; returns once it is closed.
+// Its title is the program's name, and the box is at least
+// messageBoxLeastWidth wide so that the title reads whole.
 class MessageDialog
 {
 public:
     virtual ~MessageDialog() = default;
     virtual void showMessage(const Text& text) = 0;
 };
+
+// The least width of the message box's frame for its title to read whole in
+// a stock title bar, from the title's width and the height of a line, both
+// in the title bar's font: a title bar is about two lines of that font high,
+// its icon and its minimise, maximise and close buttons about that square,
+// with a line's margin at each end, ten lines besides the title. (A toolkit
+// sizes a box for its title with a fixed 50 px to spare, where a stock
+// window manager shows the first letter of "Diapason".)
+int messageBoxLeastWidth(int titleWidth, int titleLineHeight);
 
 // Handles every window event already waiting, then returns. Returns false once
 // the window has been closed, so the caller touches it no further.
@@ -81,11 +101,20 @@ public:
 
 // The window's Timer1, which paces the loop. It only has to tick while the
 // loop toggle is pushed in: the rest of the time the program sleeps.
+//
+// start() makes it tick, the first tick as soon as the window's thread is
+// free rather than an interval later (the loop's first piece should sound as
+// soon as a typed note does), then one each interval; stop() ends the ticks,
+// though one already on its way may still come. The window's logic
+// (app/formlogic.h) holds the rest of the rules, so that an implementation
+// need not: it starts only a stopped timer and stops only a running one (a
+// start while it runs would put off a tick that is due), drops a tick that
+// comes after a stop or after the window's close, and never runs a tick
+// inside another (the pending-events step of a tick may deliver the next).
 class LoopTimer
 {
 public:
     virtual ~LoopTimer() = default;
-    // Ticking already, it keeps its pace: a tick that is due stays due.
     virtual void start() = 0;
     virtual void stop() = 0;
 };

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QWidget>
 
 namespace diapason {
@@ -19,12 +20,9 @@ LocaleNumbers::LocaleNumbers(const QLocale& locale) : m_locale(locale) {}
 
 std::optional<std::int32_t> LocaleNumbers::toInt32(const Text& text) const
 {
-    bool ok = false;
-    const double value = m_locale.toDouble(toQString(text), &ok);
-    if (!ok) {
-        return std::nullopt;
-    }
-    return roundedToInt32(value);
+    // Not QLocale::toDouble, which takes digit grouping, blanks, a plus sign
+    // and exponents: what a number box accepts is the same on both windows.
+    return localeDecimalToInt32(text, toText(m_locale.decimalPoint()));
 }
 
 std::string userDecimalSeparator() { return QLocale().decimalPoint().toStdString(); }
@@ -32,21 +30,14 @@ std::string userDecimalSeparator() { return QLocale().decimalPoint().toStdString
 namespace {
 
 // The title bar is the window manager's: the title in its font, most often
-// bold, between the box's icon on one side and its buttons on the other. Qt
-// sizes a message box for its title with 50 px to spare, where a stock
-// manager shows the first letter of "Diapason". A title bar is about two
-// lines of its font high, its icon and its minimise, maximise and close
-// buttons about that square, with a line's margin at each end: ten lines
-// besides the title.
-constexpr int kTitleBarLinesBesidesTitle = 10;
-
+// bold, between the box's icon on one side and its buttons on the other.
 int titleBarWidth(const QString& title)
 {
     // Qt's own guess at the title bar's font, which the desktop's theme gives.
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);
     const QFontMetrics metrics(font);
-    return metrics.horizontalAdvance(title) + kTitleBarLinesBesidesTitle * metrics.height();
+    return messageBoxLeastWidth(metrics.horizontalAdvance(title), metrics.height());
 }
 
 } // namespace
@@ -94,5 +85,24 @@ bool QtEventPump::eventFilter(QObject* watched, QEvent* event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+QtLoopTimer::QtLoopTimer(QTimer& timer, int intervalMs) : m_timer(timer), m_intervalMs(intervalMs)
+{
+    // Connected before the window's tick: from the first tick on, the usual
+    // pace.
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_timer.interval() != m_intervalMs) {
+            m_timer.setInterval(m_intervalMs);
+        }
+    });
+}
+
+void QtLoopTimer::start()
+{
+    // The first tick at once.
+    m_timer.start(0);
+}
+
+void QtLoopTimer::stop() { m_timer.stop(); }
 
 } // namespace diapason

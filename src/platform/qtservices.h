@@ -18,13 +18,13 @@
 #include <QPointer>
 #include <string>
 
+class QTimer;
 class QWidget;
 
 namespace diapason {
 
-// Text to int32 the way the user writes numbers: the locale's decimal mark
-// and digit grouping, a fraction rounded to the nearest integer with halves
-// to the even neighbour.
+// Text to int32 the way the user writes numbers (localeDecimalToInt32) with
+// the locale's decimal mark.
 class LocaleNumbers final : public NumberConversion
 {
 public:
@@ -65,6 +65,21 @@ protected:
 private:
     QPointer<QWidget> m_window;
     bool m_closeSeen = false;
+};
+
+// Timer1 on a QTimer, under LoopTimer's contract. The window's logic calls
+// start only while it sleeps (QTimer::start would restart the interval of a
+// running timer and put off a tick that is due).
+class QtLoopTimer final : public QObject, public LoopTimer
+{
+public:
+    QtLoopTimer(QTimer& timer, int intervalMs);
+    void start() override;
+    void stop() override;
+
+private:
+    QTimer& m_timer;
+    int m_intervalMs;
 };
 
 } // namespace diapason

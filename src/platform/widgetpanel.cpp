@@ -11,21 +11,6 @@
 
 namespace diapason {
 
-namespace {
-
-// setText puts the caret at the end even when the text stays the same, and the
-// note conversion rewrites the note box on every keystroke: an unchanged text
-// is left alone so the user's caret and selection stay where they are.
-void writeBox(QLineEdit& box, const Text& text)
-{
-    const QString wanted = toQString(text);
-    if (box.text() != wanted) {
-        box.setText(wanted);
-    }
-}
-
-} // namespace
-
 WidgetPanel::WidgetPanel(QLineEdit& note, QLineEdit& freq, QAbstractButton& flat,
                          QAbstractButton& loop, QLabel& freqCaption, QLabel& noteCaption)
     : m_note(note), m_freq(freq), m_flat(flat), m_loop(loop), m_freqCaption(freqCaption),
@@ -39,11 +24,11 @@ WidgetPanel::WidgetPanel(QLineEdit& note, QLineEdit& freq, QAbstractButton& flat
 
 Text WidgetPanel::noteText() const { return toText(m_note.text()); }
 
-void WidgetPanel::setNoteText(const Text& text) { writeBox(m_note, text); }
+void WidgetPanel::setNoteText(const Text& text) { m_note.setText(toQString(text)); }
 
 Text WidgetPanel::freqText() const { return toText(m_freq.text()); }
 
-void WidgetPanel::setFreqText(const Text& text) { writeBox(m_freq, text); }
+void WidgetPanel::setFreqText(const Text& text) { m_freq.setText(toQString(text)); }
 
 std::int16_t WidgetPanel::flatState() const { return m_flat.isChecked() ? 1 : 0; }
 

@@ -16,7 +16,9 @@ namespace diapason {
 // the boxes' Change, raised inside setText; QAbstractButton::toggled is the
 // flat box's Click, raised inside setChecked for the program's changes as for
 // the user's. Nothing here blocks or defers a signal: the guard is what keeps
-// the conversions from setting each other off.
+// the conversions from setting each other off. A write of the text a box
+// holds already is the window's logic's to leave out (app/formlogic.h):
+// setText would move the caret to the end.
 class WidgetPanel final : public Panel
 {
 public:

@@ -3,8 +3,7 @@
 
 #include "mainform.h"
 
-#include "converter.h"
-#include "handlers.h"
+#include "formlogic.h"
 #include "picturebutton.h"
 #include "presetbutton.h"
 #include "programicon.h"
@@ -17,6 +16,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,43 +167,15 @@ QWidget* makeControl(QWidget* form, const Control& control)
     return nullptr;
 }
 
-// Timer1 as the loop's handlers start and stop it.
-class WindowTimer final : public LoopTimer
-{
-public:
-    explicit WindowTimer(QTimer& timer) : m_timer(timer) {}
-    // QTimer::start would restart the interval of a running timer and put
-    // off a tick that is already due. Woken, the first tick comes at once:
-    // the loop's first piece should sound as soon as a typed note does.
-    void start() override
-    {
-        if (!m_timer.isActive()) {
-            m_timer.start(0);
-        }
-    }
-    void stop() override { m_timer.stop(); }
-    // Before each tick's handler: from the first tick on, the usual pace.
-    void ticking()
-    {
-        if (m_timer.interval() != design::kTimerIntervalMs) {
-            m_timer.setInterval(design::kTimerIntervalMs);
-        }
-    }
-
-private:
-    QTimer& m_timer;
-};
-
 } // namespace
 
 struct MainForm::Logic
 {
-    Logic(MainForm& form, ToneOutput& tone, ReferencePitch reference)
-        : panel(*form.m_txtNote, *form.m_txtFreq, *form.m_chkBemol, *form.m_chkboucle,
-                *form.m_labelFreq, *form.m_labelNote),
-          messages(form), pump(form), timer(*form.m_timer1),
-          converter(panel, tone, numbers, messages, reference),
-          handlers(converter, panel, tone, pump, timer)
+    Logic(MainForm& window, ToneOutput& tone, ReferencePitch reference)
+        : panel(*window.m_txtNote, *window.m_txtFreq, *window.m_chkBemol, *window.m_chkboucle,
+                *window.m_labelFreq, *window.m_labelNote),
+          messages(window), pump(window), timer(*window.m_timer1, design::kTimerIntervalMs),
+          form(panel, tone, numbers, messages, pump, timer, reference)
     {
     }
 
@@ -211,9 +183,8 @@ struct MainForm::Logic
     LocaleNumbers numbers;
     WindowMessageBox messages;
     QtEventPump pump;
-    WindowTimer timer;
-    Converter converter;
-    Handlers handlers;
+    QtLoopTimer timer;
+    FormLogic form;
 };
 
 MainForm::MainForm(ToneOutput& tone, ReferencePitch reference, QWidget* parent) : QWidget(parent)
@@ -234,27 +205,27 @@ MainForm::MainForm(ToneOutput& tone, ReferencePitch reference, QWidget* parent) 
     // The design texts go in before anything is connected, and the guard is
     // off until Load in any case: building the window converts nothing.
     buildControls();
-    // At another A4 the box starts on that A4, as the note box's "A4" would
-    // convert there; nothing sounds, nothing being connected yet.
-    m_txtFreq->setText(toQString(startFrequency(reference)));
     m_logic = std::make_unique<Logic>(*this, tone, reference);
-    connectHandlers();
+    forwardEvents();
 
     m_txtNote->setFocus();
-    m_logic->handlers.Form_Load();
+    m_logic->form.load();
 }
 
 MainForm::~MainForm() = default;
 
-const Converter& MainForm::converter() const { return m_logic->converter; }
+const Converter& MainForm::converter() const { return m_logic->form.converter(); }
 
 template <typename W>
-W* MainForm::built(const char* name) const
+W* MainForm::built(std::string_view name) const
 {
-    W* widget = findChild<W*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    W* widget = findChild<W*>(fromUtf8(name), Qt::FindDirectChildrenOnly);
     Q_ASSERT(widget != nullptr);
     return widget;
 }
+
+// QAbstractButton's own arrow keys within an exclusive group.
+static_assert(design::kPresetArrows == design::PresetArrows::ByPlace);
 
 void MainForm::buildControls()
 {
@@ -267,14 +238,11 @@ void MainForm::buildControls()
         QWidget* widget = makeControl(this, control);
         widget->setObjectName(fromUtf8(control.name));
         widget->setToolTip(fromUtf8(control.tooltip));
-        // A caption names its control to a screen reader, and keeps doing so
-        // as the results rewrite it. A box is named by the caption that
-        // stands over it at start, and a picture button by what it does.
-        if (control.accessibleName != control.text) {
-            widget->setAccessibleName(fromUtf8(control.accessibleName));
+        if (const std::string_view name = givenAccessibleName(control); !name.empty()) {
+            widget->setAccessibleName(fromUtf8(name));
         }
         widget->setGeometry(placeOf(control));
-        if (control.kind == Kind::Label) {
+        if (liesBeneath(control)) {
             widget->lower();
         }
         if (control.kind == Kind::PresetButton) {
@@ -302,27 +270,44 @@ void MainForm::buildControls()
     // from the tick that finds the toggle released.
 }
 
-void MainForm::connectHandlers()
+void MainForm::forwardEvents()
 {
-    Handlers& handlers = m_logic->handlers;
-    // textChanged, not textEdited: the program's writes raise Change too.
-    connect(m_txtNote, &QLineEdit::textChanged, this, [&handlers] { handlers.txtNote_Change(); });
-    connect(m_txtFreq, &QLineEdit::textChanged, this, [&handlers] { handlers.txtFreq_Change(); });
-    connect(m_cmdNoteToFreq, &QPushButton::clicked, this,
-            [&handlers] { handlers.cmdNoteToFreq_Click(); });
-    // toggled, not clicked: a change of the state by the conversion is a Click too.
-    connect(m_chkBemol, &QCheckBox::toggled, this, [&handlers] { handlers.chkBemol_Click(); });
-    connect(m_cmdFreqToNote, &QPushButton::clicked, this,
-            [&handlers] { handlers.cmdFreqToNote_Click(); });
-    connect(m_cmdBeep, &QPushButton::clicked, this, [&handlers] { handlers.cmdBeep_Click(); });
-    connect(m_optNote, &QButtonGroup::idClicked, this,
-            [&handlers](int id) { handlers.optNote_Click(static_cast<std::int16_t>(id)); });
-    connect(m_timer1, &QTimer::timeout, this, [this, &handlers] {
-        m_logic->timer.ticking();
-        handlers.Timer1_Timer();
-    });
-    // toggled, not clicked: a screen reader's Toggle pushes it in without a click.
-    connect(m_chkboucle, &QPushButton::toggled, this, [&handlers] { handlers.loopToggled(); });
+    FormLogic& form = m_logic->form;
+    for (const Control& control : design::kControls) {
+        QWidget* const widget = built<QWidget>(control.name);
+        const std::string_view name = control.name;
+        const auto raise = [&form, name](FormEvent event) {
+            return [&form, name, event] { form.raise(name, event); };
+        };
+        switch (control.kind) {
+        case Kind::TextBox:
+            // textChanged, not textEdited: the program's writes raise Change too.
+            connect(static_cast<QLineEdit*>(widget), &QLineEdit::textChanged, this,
+                    raise(FormEvent::Change));
+            break;
+        case Kind::CheckBox:
+        case Kind::ToggleButton:
+            // toggled, not clicked: a change of the state by the conversion is
+            // a Click too, and a screen reader's Toggle changes it without one.
+            connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::toggled, this,
+                    raise(FormEvent::Click));
+            break;
+        case Kind::PictureButton:
+        case Kind::PresetButton:
+            connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, this,
+                    raise(FormEvent::Click));
+            break;
+        case Kind::Label:
+            break;
+        }
+    }
+    connect(m_timer1, &QTimer::timeout, this, [&form] { form.timerTick(); });
+}
+
+void MainForm::closeEvent(QCloseEvent* event)
+{
+    m_logic->form.close();
+    QWidget::closeEvent(event);
 }
 
 void MainForm::paintEvent(QPaintEvent* /*event*/)

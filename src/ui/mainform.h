@@ -4,15 +4,17 @@
 #pragma once
 
 // The window layer: MainForm builds the controls with their design places,
-// texts, colours and pictures, sets the Tab order and connects each toolkit
-// signal to its handler in app/. It decides nothing itself: every reaction to
-// an event lives in app/ and core/.
+// texts, colours and pictures, sets the Tab order and hands each toolkit
+// signal to the window's logic (app/formlogic.h) as the design's event of the
+// control. It decides nothing itself: every reaction to an event, the texts
+// the controls open with and what a close does live in app/ and core/.
 
 #include "notes.h"
 
 #include <QSvgRenderer>
 #include <QWidget>
 #include <memory>
+#include <string_view>
 
 class QButtonGroup;
 class QCheckBox;
@@ -43,15 +45,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     struct Logic;
 
     void buildControls();
-    void connectHandlers();
+    void forwardEvents();
     // One of the controls that buildControls made from the design.
     template <typename W>
-    W* built(const char* name) const;
+    W* built(std::string_view name) const;
 
     QSvgRenderer m_background;
 

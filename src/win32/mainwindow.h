@@ -5,20 +5,29 @@
 
 // The Windows front end: MainForm as a native window of the system's own
 // controls, built from the design table (app/windowdesign.h) and bound to
-// the same Converter and Handlers as the Qt window. The window only builds,
-// places and paints its controls and hands each notification to one
-// handler; every decision stays in core/ and app/.
+// the same window's logic as the Qt window (app/formlogic.h). The window
+// builds, places and paints its controls and hands each notification to
+// that logic as the design's event of the control; what the events do, what
+// the controls open with and what a close does are the logic's. The parts
+// of the window have files of their own: the class (windowclass), the
+// controls' classes and styles (controlstyles), their brushes (wingrounds),
+// the pictures and the owner-drawn faces (winpictures); this one dispatches.
 
 #include "notes.h"
+#include "windowdesign.h"
+#include "wingrounds.h"
+#include "winpictures.h"
 
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <windows.h>
 
 namespace diapason {
 
+enum class FormEvent;
 class ToneOutput;
 
 // How the tests' probe (tests/win32) finds the window and its controls, as
@@ -45,11 +54,7 @@ public:
 
 private:
     struct Logic;
-    struct Picture
-    {
-        HBITMAP bitmap = nullptr;
-        SIZE size = {0, 0};
-    };
+    using Controls = std::array<HWND, design::kControls.size()>;
 
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -60,29 +65,25 @@ private:
     void freePictures();
     int scaled(int pixels) const;
     int indexOf(HWND control) const;
-    HWND control(const char* name) const;
+    HWND control(std::string_view name) const;
 
     void command(int index, int code, HWND from);
+    void forward(HWND control, FormEvent event);
     LRESULT colour(UINT message, HDC dc, HWND from);
-    void drawPictureButton(const DRAWITEMSTRUCT& item);
-    void paintBackground(HDC dc);
-    void tick();
 
     HINSTANCE m_instance;
     ToneOutput& m_tone;
     ReferencePitch m_reference;
     HWND m_window = nullptr;
     HWND m_tooltip = nullptr;
-    std::array<HWND, 16> m_controls = {};
+    Controls m_controls = {};
     std::vector<std::wstring> m_tooltipTexts;
-    std::vector<HBRUSH> m_grounds; // by control index, nullptr for the system's
-    std::array<Picture, 16> m_pictures = {};
+    std::array<Picture, design::kControls.size()> m_pictures = {};
     Picture m_background;
-    HBRUSH m_backgroundBrush = nullptr;
+    ControlGrounds m_grounds;
     HFONT m_font = nullptr;
     UINT m_dpi = 96;
     HWND m_lastFocus = nullptr;
-    bool m_ticking = false;
     std::unique_ptr<Logic> m_logic;
 };
 

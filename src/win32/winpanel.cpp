@@ -51,13 +51,8 @@ void WinPanel::writeQuietly(HWND control, const std::wstring& text)
 
 void WinPanel::writeBox(HWND box, const Text& text, const std::function<void()>& changed)
 {
-    const std::wstring wanted = toWide(text);
-    // The note conversion rewrites the note box at every key: a text that
-    // stays the same is not written, so the caret and selection stay put.
-    if (windowText(box) == wanted) {
-        return;
-    }
-    writeQuietly(box, wanted);
+    // A write of the text the box holds is the window's logic's to leave out.
+    writeQuietly(box, toWide(text));
     textChanged(box);
     if (changed) {
         changed();

@@ -26,8 +26,6 @@ Text fromWide(std::wstring_view text)
             out.push_back(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
                           (static_cast<char32_t>(text[i + 1]) - 0xDC00));
             ++i;
-        } else if (isHigh(unit) || isLow(unit)) {
-            out.push_back(kReplacement);
         } else {
             out.push_back(static_cast<char32_t>(unit));
         }
@@ -44,7 +42,7 @@ std::wstring toWide(const Text& text)
             const char32_t v = c - 0x10000;
             out.push_back(static_cast<wchar_t>(0xD800 + (v >> 10)));
             out.push_back(static_cast<wchar_t>(0xDC00 + (v & 0x3FF)));
-        } else if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        } else if (c > 0x10FFFF) {
             out.push_back(static_cast<wchar_t>(kReplacement));
         } else {
             out.push_back(static_cast<wchar_t>(c));

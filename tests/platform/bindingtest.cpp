@@ -129,25 +129,6 @@ TEST_F(WidgetPanelTest, TextWriteRaisesChangeInsideTheWriteWithTheNewText)
     EXPECT_TRUE(freqChanges[0].insideWrite);
 }
 
-TEST_F(WidgetPanelTest, WriteOfTheShownTextLeavesCaretAndSelectionAlone)
-{
-    note.setText(QStringLiteral("G4"));
-    note.setCursorPosition(1);
-    freq.setText(QStringLiteral("392"));
-    freq.setSelection(1, 1);
-    noteChanges.clear();
-    freqChanges.clear();
-
-    panel.setNoteText(U"G4");
-    panel.setFreqText(U"392");
-
-    EXPECT_EQ(note.cursorPosition(), 1);
-    EXPECT_EQ(freq.selectionStart(), 1);
-    EXPECT_EQ(freq.selectedText(), QStringLiteral("9"));
-    EXPECT_TRUE(noteChanges.empty());
-    EXPECT_TRUE(freqChanges.empty());
-}
-
 TEST_F(WidgetPanelTest, TextsAreCodePointExactThroughTheWidget)
 {
     // A flat sign outside the BMP is one character to the logic.

@@ -55,6 +55,12 @@ const std::vector<NumberRow> kNumberRows = {
     {"French decimal comma, half up", "fr_FR", U"441,5", 442},
     {"German decimal comma", "de_DE", U"2,5", 2},
     {"English decimal point", "en_US", U"3.5", 4},
+    // What the Windows window refuses too.
+    {"English digit grouping", "en_US", U"1,000", std::nullopt},
+    {"French digit grouping", "fr_FR", U"1\u202F000", std::nullopt},
+    {"exponent", "C", U"4.4e2", std::nullopt},
+    {"plus sign", "C", U"+440", std::nullopt},
+    {"blank before", "C", U" 440", std::nullopt},
 };
 
 TEST(LocaleNumbers, ConvertsAsTheUserWritesNumbers)

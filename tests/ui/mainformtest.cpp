@@ -21,6 +21,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -84,7 +85,6 @@ protected:
 };
 
 using design::Control;
-using design::Kind;
 
 QString fromUtf8(std::string_view text)
 {
@@ -98,59 +98,60 @@ QRect placeOf(const Control& control)
 
 QString designText(const char* name) { return fromUtf8(design::findControl(name)->text); }
 
-const char* widgetClassOf(Kind kind)
-{
-    switch (kind) {
-    case Kind::TextBox:
-        return "QLineEdit";
-    case Kind::Label:
-        return "QLabel";
-    case Kind::CheckBox:
-        return "QCheckBox";
-    case Kind::PictureButton:
-    case Kind::ToggleButton:
-    case Kind::PresetButton:
-        return "QPushButton";
-    }
-    return "";
-}
+// What each control is made of in Qt, and where its palette keeps the
+// design's text and ground colours (kNone: the colour scheme's, left alone;
+// a label's ground is the window's picture, which it never fills).
+constexpr std::uint32_t kNone = 0xFF000000u;
 
-// Buttons have no alignment of their own: the style centres a face's
-// contents and puts a check box's caption beside its box.
-std::optional<Qt::Alignment> alignmentFor(const Control& control)
+struct Made
 {
-    const Qt::Alignment across =
-        control.align == design::Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft;
-    switch (control.kind) {
-    case Kind::TextBox:
-        return across | Qt::AlignVCenter;
-    case Kind::Label:
-        return across | Qt::AlignTop;
-    default:
-        return std::nullopt;
-    }
-}
-
-// Where the palette keeps a control's text and ground colours (the labels'
-// ground is the window's picture).
-struct Roles
-{
-    QPalette::ColorRole text;
-    QPalette::ColorRole ground;
+    const char* name;
+    const char* widgetClass;
+    // Buttons have no alignment of their own: the style centres a face's
+    // contents and puts a check box's caption beside its box.
+    std::optional<Qt::Alignment> alignment;
+    QPalette::ColorRole textRole;
+    std::uint32_t text;
+    QPalette::ColorRole groundRole;
+    std::uint32_t ground;
+    bool fillsItsGround;
 };
 
-Roles rolesFor(Kind kind)
-{
-    switch (kind) {
-    case Kind::TextBox:
-        return {QPalette::Text, QPalette::Base};
-    case Kind::Label:
-    case Kind::CheckBox:
-        return {QPalette::WindowText, QPalette::Window};
-    default:
-        return {QPalette::ButtonText, QPalette::Button};
-    }
-}
+constexpr Qt::Alignment kCentredBox = Qt::AlignHCenter | Qt::AlignVCenter;
+constexpr Qt::Alignment kCentredLabel = Qt::AlignHCenter | Qt::AlignTop;
+
+const std::vector<Made> kMade = {
+    {"txtNote", "QLineEdit", kCentredBox, QPalette::Text, kNone, QPalette::Base, 0xFFFFFF, true},
+    {"cmdNoteToFreq", "QPushButton", std::nullopt, QPalette::ButtonText, kNone, QPalette::Button,
+     0xE0E0E0, false},
+    {"labelNote", "QLabel", kCentredLabel, QPalette::WindowText, 0xFFFFC0, QPalette::Window, kNone,
+     false},
+    {"labelFreq", "QLabel", kCentredLabel, QPalette::WindowText, 0xFFFFC0, QPalette::Window, kNone,
+     false},
+    {"Label2", "QLabel", Qt::AlignLeft | Qt::AlignTop, QPalette::WindowText, 0xFFFFC0,
+     QPalette::Window, kNone, false},
+    {"chkBemol", "QCheckBox", std::nullopt, QPalette::WindowText, 0xFFFFC0, QPalette::Window,
+     0x4A4F9D, true},
+    {"txtFreq", "QLineEdit", kCentredBox, QPalette::Text, kNone, QPalette::Base, kNone, true},
+    {"cmdFreqToNote", "QPushButton", std::nullopt, QPalette::ButtonText, kNone, QPalette::Button,
+     0xE0E0E0, false},
+    {"cmdBeep", "QPushButton", std::nullopt, QPalette::ButtonText, kNone, QPalette::Button, kNone,
+     false},
+    {"chkboucle", "QPushButton", std::nullopt, QPalette::ButtonText, kNone, QPalette::Button, kNone,
+     false},
+    {"optNote0", "QPushButton", std::nullopt, QPalette::ButtonText, kNone, QPalette::Button, kNone,
+     false},
+    {"optNote1", "QPushButton", std::nullopt, QPalette::ButtonText, kNone, QPalette::Button, kNone,
+     false},
+    {"optNote2", "QPushButton", std::nullopt, QPalette::ButtonText, kNone, QPalette::Button, kNone,
+     false},
+    {"optNote3", "QPushButton", std::nullopt, QPalette::ButtonText, kNone, QPalette::Button, kNone,
+     false},
+    {"optNote4", "QPushButton", std::nullopt, QPalette::ButtonText, kNone, QPalette::Button, kNone,
+     false},
+    {"optNote5", "QPushButton", std::nullopt, QPalette::ButtonText, kNone, QPalette::Button, kNone,
+     false},
+};
 
 QString shownText(const QWidget* widget)
 {
@@ -180,27 +181,28 @@ std::optional<Qt::Alignment> alignmentOf(const QWidget* widget)
 TEST_F(MainFormTest, ControlsStandWhereDesignedWithTheirTextsAndTooltips)
 {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Calcul de fréquence"));
-    EXPECT_EQ(form.size(), QSize(design::kClientWidth, design::kClientHeight));
+    EXPECT_EQ(form.size(), QSize(242, 69));
     EXPECT_FALSE(form.windowIcon().isNull());
 
-    for (const Control& row : design::kControls) {
-        const std::string name(row.name);
-        SCOPED_TRACE(name);
-        const QWidget* widget = control(name.c_str());
+    ASSERT_EQ(kMade.size(), design::kControls.size());
+    for (const Made& made : kMade) {
+        SCOPED_TRACE(made.name);
+        const Control& row = *design::findControl(made.name);
+        const QWidget* widget = control(made.name);
         ASSERT_NE(widget, nullptr);
-        EXPECT_TRUE(widget->inherits(widgetClassOf(row.kind)));
+        EXPECT_TRUE(widget->inherits(made.widgetClass));
         EXPECT_EQ(widget->geometry(), placeOf(row));
         EXPECT_EQ(shownText(widget), fromUtf8(row.text));
         EXPECT_EQ(widget->toolTip(), fromUtf8(row.tooltip));
-        EXPECT_EQ(alignmentOf(widget), alignmentFor(row));
-        const Roles roles = rolesFor(row.kind);
-        if (row.textColour != design::kSystemColour) {
-            EXPECT_EQ(widget->palette().color(roles.text).rgb() & 0xFFFFFFu, row.textColour);
+        EXPECT_EQ(alignmentOf(widget), made.alignment);
+        if (made.text != kNone) {
+            EXPECT_EQ(widget->palette().color(made.textRole).rgb() & 0xFFFFFFu, made.text);
         }
-        if (row.groundColour == design::kTransparent) {
-            EXPECT_FALSE(widget->autoFillBackground());
-        } else if (row.groundColour != design::kSystemColour) {
-            EXPECT_EQ(widget->palette().color(roles.ground).rgb() & 0xFFFFFFu, row.groundColour);
+        if (made.ground != kNone) {
+            EXPECT_EQ(widget->palette().color(made.groundRole).rgb() & 0xFFFFFFu, made.ground);
+        }
+        if (made.widgetClass == std::string_view("QLabel")) {
+            EXPECT_FALSE(widget->autoFillBackground()) << "the picture shows through";
         }
         EXPECT_TRUE(widget->isVisible());
         EXPECT_TRUE(widget->isEnabled());
@@ -217,7 +219,7 @@ TEST_F(MainFormTest, ControlsStandWhereDesignedWithTheirTextsAndTooltips)
 
     const auto* timer = form.findChild<QTimer*>(QStringLiteral("Timer1"));
     ASSERT_NE(timer, nullptr);
-    EXPECT_EQ(timer->interval(), design::kTimerIntervalMs);
+    EXPECT_EQ(timer->interval(), 10);
     EXPECT_FALSE(timer->isActive()) << "asleep while the loop is off";
 }
 
@@ -287,17 +289,9 @@ TEST_F(MainFormTest, StartsAsDesignedInSilenceWithLiveConversionOn)
 // first button while none has been pressed.
 TEST_F(MainFormTest, TabVisitsTheControlsInDesignOrderThenComesBack)
 {
-    std::vector<std::string> expected;
-    bool groupSeen = false;
-    for (const Control& row : design::kControls) {
-        if (row.kind == Kind::Label || (row.kind == Kind::PresetButton && groupSeen)) {
-            continue;
-        }
-        groupSeen = groupSeen || row.kind == Kind::PresetButton;
-        expected.emplace_back(row.name);
-    }
-    expected.push_back(expected.front());
-    expected.erase(expected.begin());
+    const std::vector<std::string> expected = {"cmdNoteToFreq", "chkBemol", "txtFreq",
+                                               "cmdFreqToNote", "cmdBeep",  "chkboucle",
+                                               "optNote0",      "txtNote"};
     std::vector<std::string> visited;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -386,6 +380,22 @@ TEST_F(MainFormTest, CaretStaysWhereTheUserTypesWhileTheNoteIsRewritten)
     EXPECT_EQ(txtNote()->cursorPosition(), 1);
     EXPECT_EQ(txtFreq()->text(), QStringLiteral("392"));
     EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{{392, 200}}));
+}
+
+TEST_F(MainFormTest, ASelectionStaysWhenAConversionWritesTheTextTheBoxHolds)
+{
+    txtFreq()->setSelection(1, 1);
+    std::vector<QString> changes;
+    QObject::connect(txtFreq(), &QLineEdit::textChanged,
+                     [&changes](const QString& text) { changes.push_back(text); });
+
+    click(control<QPushButton>("cmdNoteToFreq"));
+
+    EXPECT_EQ(txtFreq()->text(), QStringLiteral("440"));
+    EXPECT_EQ(txtFreq()->selectionStart(), 1);
+    EXPECT_EQ(txtFreq()->selectedText(), QStringLiteral("4"));
+    EXPECT_TRUE(changes.empty()) << "no write, so no Change";
+    EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{{440, 200}}));
 }
 
 TEST_F(MainFormTest, ClickingTheFlatBoxConvertsWithAndWithoutTheFlat)
@@ -657,6 +667,43 @@ TEST_F(LoopTimerTest, ReleasedAndPushedInAgainDuringAPieceGoesOn)
     EXPECT_EQ(tone.requests.size(), static_cast<std::size_t>(ticks)) << "one piece per tick";
 }
 
+// A close, from the event loop between two pieces or among a tick's pending
+// events, ends the loop as a release does: faded out, and no piece after it.
+TEST_F(LoopTimerTest, ClosingTheWindowFadesTheLoopOutAndPlaysNoMore)
+{
+    click(chkboucle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tone.requests.empty(); }, kDeadlineMs));
+    // Among the events the next tick's pending-events step runs.
+    tone.whilePlaying = [this] {
+        tone.whilePlaying = nullptr;
+        QMetaObject::invokeMethod(
+            &form, [this] { form.close(); }, Qt::QueuedConnection);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isHidden(); }, kDeadlineMs));
+    EXPECT_FALSE(timer->isActive());
+    ASSERT_GE(tone.requests.size(), 2u);
+    const auto firstEnd = std::find(tone.requests.begin(), tone.requests.end(), kEndLoop);
+    ASSERT_NE(firstEnd, tone.requests.end());
+    EXPECT_TRUE(std::all_of(tone.requests.begin(), firstEnd,
+                            [](const ToneRequest& r) { return r == loopPiece(440); }));
+    EXPECT_TRUE(std::all_of(firstEnd, tone.requests.end(), [](const ToneRequest& r) {
+        return r == kEndLoop;
+    })) << "no piece once the window closes";
+}
+
+TEST_F(LoopTimerTest, ClosingTheWindowBetweenTwoPiecesEndsTheLoopAtOnce)
+{
+    click(chkboucle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tone.requests.empty(); }, kDeadlineMs));
+    const std::size_t pieces = tone.requests.size();
+
+    form.close();
+
+    EXPECT_FALSE(timer->isActive());
+    ASSERT_EQ(tone.requests.size(), pieces + 1);
+    EXPECT_EQ(tone.requests.back(), kEndLoop);
+}
+
 TEST_F(MainFormTest, MarkupTypedIntoTheBoxesIsKeptLiterally)
 {
     {
@@ -718,8 +765,7 @@ TEST_F(MainFormTest, PicturesShowAtTheirNaturalSize)
     // Background, left part where the gradient is still flat.
     EXPECT_TRUE(near(shot.pixelColor(2, 68), QColor(0x4C, 0x51, 0xA2), 1));
     // The flat box on its own ground, close to the background beneath.
-    EXPECT_EQ(shot.pixelColor(58, 42).rgb() & 0xFFFFFFu,
-              design::findControl("chkBemol")->groundColour);
+    EXPECT_EQ(shot.pixelColor(58, 42).rgb() & 0xFFFFFFu, 0x4A4F9Du);
     // The arrow picture (47 wide) is centred on a 25-wide button and cut at
     // the face: near the face's left edge its flat ground shows, not a
     // shrunken arrow.

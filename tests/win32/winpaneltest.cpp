@@ -7,7 +7,9 @@
 
 #include "winpanel.h"
 
-#include "winservices.h"
+#include "formlogic.h"
+#include "winlooptimer.h"
+#include "winnumbers.h"
 #include "wintext.h"
 
 #include <gtest/gtest.h>
@@ -115,11 +117,40 @@ TEST_F(WinPanelTest, AWriteOfATextRaisesItsChangeOnceInsideTheWrite)
     EXPECT_EQ(m_panel->freqText(), U"880");
 }
 
+// The window's logic on this panel: a conversion that writes the text a box
+// holds already leaves the box alone.
+struct SilentTone final : ToneOutput
+{
+    void play(std::int32_t /*frequencyHz*/, std::int32_t /*durationMs*/) override {}
+};
+struct NoMessages final : MessageDialog
+{
+    void showMessage(const Text& /*text*/) override {}
+};
+struct NoEvents final : EventPump
+{
+    bool processPendingEvents() override { return true; }
+};
+struct NoTimer final : LoopTimer
+{
+    void start() override {}
+    void stop() override {}
+};
+
 TEST_F(WinPanelTest, TheSameTextIsNotWrittenAndLeavesTheCaretAlone)
 {
+    SilentTone tone;
+    const WinNumbers numbers(L".");
+    NoMessages messages;
+    NoEvents pump;
+    NoTimer timer;
+    FormLogic form(*m_panel, tone, numbers, messages, pump, timer);
+    form.load();
     // The user's caret after the letter, as while typing "A5".
     SendMessageW(m_controls.note, EM_SETSEL, 1, 1);
-    m_panel->setNoteText(U"A4");
+
+    form.raise("cmdNoteToFreq", FormEvent::Click); // writes A4 and 440
+
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(m_controls.note, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
@@ -127,6 +158,7 @@ TEST_F(WinPanelTest, TheSameTextIsNotWrittenAndLeavesTheCaretAlone)
     EXPECT_EQ(start, 1u);
     EXPECT_EQ(end, 1u);
     EXPECT_EQ(m_noteChanges, 0);
+    EXPECT_EQ(m_freqChanges, 0);
     EXPECT_EQ(m_seen.changes + m_seen.changesWhileWriting, 0);
 }
 
@@ -181,7 +213,7 @@ TEST_F(WinPanelTest, TextsKeepEveryCodePointThroughTheControls)
     EXPECT_EQ(GetWindowTextLengthW(m_controls.note), 3);
 }
 
-TEST(WinText, LoneSurrogatesBecomeReplacementCharacters)
+TEST(WinText, LoneSurrogatesStayTheUnitsTheyAre)
 {
     const struct
     {
@@ -190,22 +222,24 @@ TEST(WinText, LoneSurrogatesBecomeReplacementCharacters)
         Text text;
     } rows[] = {
         {"pair", L"\xD834\xDD1E", U"\U0001D11E"},
-        {"lone high at the end", L"A\xD834", U"A\uFFFD"},
+        {"lone high at the end", L"A\xD834", Text{U'A', char32_t{0xD834}}},
         {"lone low",
          L"\xDD1E"
          L"4",
-         U"\uFFFD4"},
+         Text{char32_t{0xDD1E}, U'4'}},
+        {"low before high", L"\xDD1E\xD834", Text{char32_t{0xDD1E}, char32_t{0xD834}}},
         {"accents", L"bémol", U"bémol"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(fromWide(row.wide), row.text) << row.tag;
+        EXPECT_EQ(toWide(row.text), row.wide) << row.tag << ": back unchanged";
     }
     EXPECT_EQ(toWide(Text(1, static_cast<char32_t>(0x110000))), std::wstring(1, L'\xFFFD'));
 }
 
 // The loop's first tick at once, whatever the interval: one so long that no
 // tick of SetTimer's own comes during the test.
-TEST(WinLoopTimer, TheFirstTickComesAtOnceWhenItStartsAndNotAgainWhileItRuns)
+TEST(WinLoopTimer, TheFirstTickComesAtOnceWhenItStarts)
 {
     HWND const window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                         GetModuleHandleW(nullptr), nullptr);
@@ -226,12 +260,10 @@ TEST(WinLoopTimer, TheFirstTickComesAtOnceWhenItStartsAndNotAgainWhileItRuns)
         const char* tag;
         bool start; // else stop
         int ticks;
-        bool running;
     } steps[] = {
-        {"started", true, 1, true},
-        {"started again while it runs", true, 0, true},
-        {"stopped", false, 0, false},
-        {"started after the stop", true, 1, true},
+        {"started", true, 1},
+        {"stopped", false, 0},
+        {"started after the stop", true, 1},
     };
     for (const auto& step : steps) {
         if (step.start) {
@@ -240,7 +272,6 @@ TEST(WinLoopTimer, TheFirstTickComesAtOnceWhenItStartsAndNotAgainWhileItRuns)
             timer.stop();
         }
         EXPECT_EQ(ticksQueued(), step.ticks) << step.tag;
-        EXPECT_EQ(timer.running(), step.running) << step.tag;
     }
     timer.stop();
     DestroyWindow(window);

@@ -1,0 +1,157 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "formlogic.h"
+
+#include <array>
+
+namespace diapason {
+
+namespace {
+
+// Which handler each event of a control runs, by the design's names; a
+// string button's Click runs optNote_Click with the button's index.
+struct Route
+{
+    std::string_view control;
+    FormEvent event;
+    void (Handlers::*handler)();
+    std::int16_t preset;
+};
+
+constexpr std::int16_t kNoPreset = -1;
+
+constexpr std::array<Route, 13> kRoutes = {{
+    {"txtNote", FormEvent::Change, &Handlers::txtNote_Change, kNoPreset},
+    {"txtFreq", FormEvent::Change, &Handlers::txtFreq_Change, kNoPreset},
+    {"cmdNoteToFreq", FormEvent::Click, &Handlers::cmdNoteToFreq_Click, kNoPreset},
+    {"chkBemol", FormEvent::Click, &Handlers::chkBemol_Click, kNoPreset},
+    {"cmdFreqToNote", FormEvent::Click, &Handlers::cmdFreqToNote_Click, kNoPreset},
+    {"cmdBeep", FormEvent::Click, &Handlers::cmdBeep_Click, kNoPreset},
+    // No procedure of the design's runs for it: it wakes Timer1.
+    {"chkboucle", FormEvent::Click, &Handlers::loopToggled, kNoPreset},
+    {"optNote0", FormEvent::Click, nullptr, 0},
+    {"optNote1", FormEvent::Click, nullptr, 1},
+    {"optNote2", FormEvent::Click, nullptr, 2},
+    {"optNote3", FormEvent::Click, nullptr, 3},
+    {"optNote4", FormEvent::Click, nullptr, 4},
+    {"optNote5", FormEvent::Click, nullptr, 5},
+}};
+
+} // namespace
+
+void FormLogic::SkippingPanel::setNoteText(const Text& text)
+{
+    if (m_panel.noteText() != text) {
+        m_panel.setNoteText(text);
+    }
+}
+
+void FormLogic::SkippingPanel::setFreqText(const Text& text)
+{
+    if (m_panel.freqText() != text) {
+        m_panel.setFreqText(text);
+    }
+}
+
+void FormLogic::RuledTimer::start()
+{
+    if (!m_running) {
+        m_running = true;
+        m_timer.start();
+    }
+}
+
+void FormLogic::RuledTimer::stop()
+{
+    if (m_running) {
+        m_running = false;
+        m_timer.stop();
+    }
+}
+
+bool FormLogic::ClosingPump::processPendingEvents()
+{
+    return !m_closed && m_pump.processPendingEvents() && !m_closed;
+}
+
+FormLogic::FormLogic(Panel& panel, ToneOutput& tone, const NumberConversion& numbers,
+                     MessageDialog& messages, EventPump& pump, LoopTimer& timer,
+                     ReferencePitch reference)
+    : m_tone(tone), m_panel(panel), m_timer(timer), m_pump(pump, m_closed),
+      m_converter(m_panel, tone, numbers, messages, reference),
+      m_handlers(m_converter, m_panel, tone, m_pump, m_timer)
+{
+}
+
+void FormLogic::load()
+{
+    // The guard is off until Load: the write converts nothing and sounds
+    // nothing, and at 440 Hz it is the design's text, left as it is.
+    m_panel.setFreqText(startFrequency(m_converter.reference()));
+    m_handlers.Form_Load();
+}
+
+void FormLogic::raise(std::string_view control, FormEvent event)
+{
+    if (m_closed) {
+        return;
+    }
+    for (const Route& route : kRoutes) {
+        if (route.control != control || route.event != event) {
+            continue;
+        }
+        if (route.handler != nullptr) {
+            (m_handlers.*route.handler)();
+        } else if (route.preset != kNoPreset) {
+            m_handlers.optNote_Click(route.preset);
+        }
+        return;
+    }
+}
+
+void FormLogic::timerTick()
+{
+    // A tick posted before a stop may come after it; and a tick's
+    // pending-events step may deliver the next one, which the piece then
+    // playing has made due.
+    if (m_closed || m_ticking || !m_timer.running()) {
+        return;
+    }
+    m_ticking = true;
+    m_handlers.Timer1_Timer();
+    m_ticking = false;
+}
+
+void FormLogic::close()
+{
+    if (m_closed) {
+        return;
+    }
+    m_closed = true;
+    m_timer.stop();
+    // The window's thread is held by each piece, so a close comes between
+    // two of them or inside a tick's pending events: what the last piece
+    // carries on with fades out now, not once the window and the program
+    // after it are torn down.
+    m_tone.endLoop();
+}
+
+std::string_view givenAccessibleName(const design::Control& control)
+{
+    switch (control.kind) {
+    case design::Kind::TextBox:
+    case design::Kind::PictureButton:
+    case design::Kind::ToggleButton:
+        return control.accessibleName;
+    case design::Kind::Label:
+    case design::Kind::CheckBox:
+    case design::Kind::PresetButton:
+        break;
+    }
+    return {};
+}
+
+bool liesBeneath(const design::Control& control) { return control.kind == design::Kind::Label; }
+
+} // namespace diapason

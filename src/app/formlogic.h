@@ -1,0 +1,130 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+// The window's logic, the same for both windows: what MainForm is made of
+// behind its controls (the converter, the handlers, the rules of Timer1),
+// which handler each control's event runs, what the controls open with and
+// what a close does. A window builds its controls from the design table
+// (windowdesign.h), draws them and hands every event here by the design's
+// names; it decides nothing of what follows.
+
+#include "converter.h"
+#include "handlers.h"
+#include "services.h"
+#include "windowdesign.h"
+
+#include <string_view>
+
+namespace diapason {
+
+// The design's events of a control: a box's Change, a button's Click (for
+// the check box and the loop toggle, any change of their state, the
+// program's included).
+enum class FormEvent { Change, Click };
+
+class FormLogic
+{
+public:
+    FormLogic(Panel& panel, ToneOutput& tone, const NumberConversion& numbers,
+              MessageDialog& messages, EventPump& pump, LoopTimer& timer,
+              ReferencePitch reference = ReferencePitch());
+    FormLogic(const FormLogic&) = delete;
+    FormLogic& operator=(const FormLogic&) = delete;
+
+    // Once the controls stand with their design texts: the texts that depend
+    // on the reference go in (the frequency box opens on the note box's A4
+    // at that reference), silently, then Load.
+    void load();
+
+    // A control's event, by the design's name of the control. An event that
+    // no handler takes (a label's, a box's Click) changes nothing, and
+    // neither does any once the window is closing.
+    void raise(std::string_view control, FormEvent event);
+
+    // One of Timer1's ticks, as the toolkit delivers it.
+    void timerTick();
+
+    // The window is closing, whether between two loop pieces or in a tick's
+    // pending-events step: the loop ends as a release of the toggle ends it,
+    // faded, never cut by the window's end; no piece starts after it and
+    // Timer1 sleeps.
+    void close();
+
+    // For the windows' tests, which check the guard after Load.
+    const Converter& converter() const { return m_converter; }
+
+private:
+    // The panel as the conversions see it: a write of the text a box already
+    // holds is left out, so that the caret and the selection stay where the
+    // user left them (the note conversion rewrites the note box at every
+    // key) and no Change is raised.
+    class SkippingPanel final : public Panel
+    {
+    public:
+        explicit SkippingPanel(Panel& panel) : m_panel(panel) {}
+        Text noteText() const override { return m_panel.noteText(); }
+        void setNoteText(const Text& text) override;
+        Text freqText() const override { return m_panel.freqText(); }
+        void setFreqText(const Text& text) override;
+        std::int16_t flatState() const override { return m_panel.flatState(); }
+        void setFlatState(std::int16_t value) override { m_panel.setFlatState(value); }
+        std::int16_t loopState() const override { return m_panel.loopState(); }
+        Text freqCaption() const override { return m_panel.freqCaption(); }
+        void setFreqCaption(const Text& text) override { m_panel.setFreqCaption(text); }
+        void setNoteCaption(const Text& text) override { m_panel.setNoteCaption(text); }
+
+    private:
+        Panel& m_panel;
+    };
+
+    // Timer1 with the rules of services.h's LoopTimer kept here.
+    class RuledTimer final : public LoopTimer
+    {
+    public:
+        explicit RuledTimer(LoopTimer& timer) : m_timer(timer) {}
+        void start() override;
+        void stop() override;
+        bool running() const { return m_running; }
+
+    private:
+        LoopTimer& m_timer;
+        bool m_running = false;
+    };
+
+    // The pending-events step, which also says the window is gone once
+    // close() has run inside it.
+    class ClosingPump final : public EventPump
+    {
+    public:
+        ClosingPump(EventPump& pump, const bool& closed) : m_pump(pump), m_closed(closed) {}
+        bool processPendingEvents() override;
+
+    private:
+        EventPump& m_pump;
+        const bool& m_closed;
+    };
+
+    ToneOutput& m_tone;
+    bool m_closed = false;
+    bool m_ticking = false;
+    SkippingPanel m_panel;
+    RuledTimer m_timer;
+    ClosingPump m_pump;
+    Converter m_converter;
+    Handlers m_handlers;
+};
+
+// The design's accessible name where a screen reader is to be given one, or
+// "" where the control's own caption names it: a check box and a string
+// button by their captions, a label by what it shows, which the results
+// rewrite. A box or a picture button has no caption to read.
+std::string_view givenAccessibleName(const design::Control& control);
+
+// Whether the control lies beneath all the others that are not: the labels,
+// drawn on the window's picture, where they overlap other controls
+// (labelNote's last row lies under the note box).
+bool liesBeneath(const design::Control& control);
+
+} // namespace diapason

@@ -1,0 +1,33 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "services.h"
+
+#include <windows.h>
+
+namespace diapason {
+
+// Timer1 on SetTimer, under LoopTimer's contract: the window's logic starts
+// it only while it sleeps (SetTimer on a running timer would start its
+// interval again and put off a tick that is due).
+class WinLoopTimer final : public LoopTimer
+{
+public:
+    WinLoopTimer(HWND window, UINT_PTR id, UINT intervalMs)
+        : m_window(window), m_id(id), m_intervalMs(intervalMs)
+    {
+    }
+    // The first tick is posted at once; one posted before a stop may still
+    // come, which the logic drops.
+    void start() override;
+    void stop() override;
+
+private:
+    HWND m_window;
+    UINT_PTR m_id;
+    UINT m_intervalMs;
+};
+
+} // namespace diapason

@@ -1,0 +1,124 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "winmessagebox.h"
+
+#include "dialogtemplate.h"
+#include "wintext.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+namespace diapason {
+
+namespace {
+
+constexpr WORD kMessageTextId = 100;
+
+// Lays the box out for its text as a message box does: the text with a
+// margin around it, the button centred under it, the box centred over the
+// window it belongs to.
+void layOutMessage(HWND dialog)
+{
+    HWND const label = GetDlgItem(dialog, kMessageTextId);
+    HWND const button = GetDlgItem(dialog, IDOK);
+    RECT units = {7, 7, 50, 14}; // margin, margin, button width, button height
+    MapDialogRect(dialog, &units);
+    const int margin = units.left;
+
+    const std::wstring message = [&] {
+        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(
+            GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
+        return text;
+    }();
+    HDC const dc = GetDC(label);
+    HGDIOBJ const oldFont =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+    RECT textRect = {0, 0, 0, 0};
+    DrawTextW(dc, message.c_str(), static_cast<int>(message.size()), &textRect,
+              DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    SelectObject(dc, oldFont);
+    ReleaseDC(label, dc);
+
+    // Room for the title bar's text, in the caption's font, with its icon
+    // and buttons.
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    int titleRoom = 0;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        HFONT const captionFont = CreateFontIndirectW(&metrics.lfCaptionFont);
+        HDC const screen = GetDC(dialog);
+        HGDIOBJ const previous = SelectObject(screen, captionFont);
+        SIZE title = {0, 0};
+        TEXTMETRICW line = {};
+        wchar_t caption[64] = {};
+        const int length = GetWindowTextW(dialog, caption, static_cast<int>(std::size(caption)));
+        GetTextExtentPoint32W(screen, caption, length, &title);
+        GetTextMetricsW(screen, &line);
+        SelectObject(screen, previous);
+        ReleaseDC(dialog, screen);
+        DeleteObject(captionFont);
+        titleRoom =
+            messageBoxLeastWidth(static_cast<int>(title.cx), static_cast<int>(line.tmHeight));
+    }
+    const int contentWidth = std::max(
+        {static_cast<int>(textRect.right), static_cast<int>(units.right), titleRoom - 4 * margin});
+    const int clientWidth = contentWidth + 4 * margin;
+    const int clientHeight = margin * 2 + static_cast<int>(textRect.bottom) + margin +
+                             static_cast<int>(units.bottom) + margin;
+    MoveWindow(label, 2 * margin, 2 * margin, contentWidth, static_cast<int>(textRect.bottom),
+               FALSE);
+    MoveWindow(button, (clientWidth - units.right) / 2, clientHeight - margin - units.bottom,
+               units.right, units.bottom, FALSE);
+
+    RECT frame = {0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    RECT owner = {0, 0, 0, 0};
+    HWND const parent = GetWindow(dialog, GW_OWNER);
+    if (parent == nullptr || !GetWindowRect(parent, &owner)) {
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &owner, 0);
+    }
+    SetWindowPos(dialog, nullptr, (owner.left + owner.right - width) / 2,
+                 (owner.top + owner.bottom - height) / 2, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+INT_PTR CALLBACK messageProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        layOutMessage(dialog);
+        return TRUE; // the focus goes to OK
+    case WM_COMMAND:
+        // Escape and the close box too, as a message box with OK alone.
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+void WinMessageBox::showMessage(const Text& text)
+{
+    const std::wstring message = toWide(text);
+    DialogTemplate dialog;
+    dialog.header(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 2, L"Diapason",
+                  8, L"MS Shell Dlg");
+    dialog.item(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kMessageTextId, 0x0082,
+                message.c_str());
+    dialog.item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, 0x0080, L"OK");
+    DialogBoxIndirectParamW(m_instance, dialog.data(), m_owner, messageProcedure, 0);
+}
+
+} // namespace diapason

@@ -1,0 +1,378 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The window's logic that both windows share, on the in-memory panel: which
+// handler a control's event reaches, the texts the window opens with, the
+// rules of Timer1 and what a close does.
+
+#include "formlogic.h"
+
+#include "fakes.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace diapason::testing {
+namespace {
+
+Text fromAscii(const char* text) { return Text(text, text + std::char_traits<char>::length(text)); }
+
+// The logic wired to the in-memory panel as a window wires it: each of the
+// panel's notifications forwarded as the control's event.
+struct Form
+{
+    InMemoryPanel panel;
+    RecordingTone tone;
+    CLocaleNumbers numbers;
+    RecordingMessages messages;
+    QueuedEvents pump;
+    RecordingTimer timer;
+    FormLogic logic;
+    int noteWrites = 0;
+    int freqWrites = 0;
+
+    explicit Form(ReferencePitch reference = ReferencePitch())
+        : logic(panel, tone, numbers, messages, pump, timer, reference)
+    {
+        panel.onNoteChange = [this] {
+            ++noteWrites;
+            logic.raise("txtNote", FormEvent::Change);
+        };
+        panel.onFreqChange = [this] {
+            ++freqWrites;
+            logic.raise("txtFreq", FormEvent::Change);
+        };
+        panel.onFlatClick = [this] { logic.raise("chkBemol", FormEvent::Click); };
+        panel.onLoopToggle = [this] { logic.raise("chkboucle", FormEvent::Click); };
+    }
+};
+
+struct RouteRow
+{
+    const char* tag;
+    const char* note; // the boxes as the user left them, no event raised
+    const char* freq;
+    std::int16_t flat;
+    const char* control;
+    FormEvent event;
+    const char* noteAfter;
+    const char* freqAfter;
+    std::vector<ToneRequest> tones;
+};
+
+const std::vector<RouteRow> kRouteRows = {
+    {"txtNote Change converts the note",
+     "D4",
+     "440",
+     0,
+     "txtNote",
+     FormEvent::Change,
+     "D4",
+     "294",
+     {{294, 200}}},
+    {"txtFreq Change converts the frequency",
+     "A4",
+     "220",
+     0,
+     "txtFreq",
+     FormEvent::Change,
+     "A3",
+     "220",
+     {{220, 200}}},
+    {"cmdNoteToFreq Click",
+     "G4",
+     "440",
+     0,
+     "cmdNoteToFreq",
+     FormEvent::Click,
+     "G4",
+     "392",
+     {{392, 200}}},
+    {"cmdFreqToNote Click",
+     "A4",
+     "330",
+     0,
+     "cmdFreqToNote",
+     FormEvent::Click,
+     "E4",
+     "330",
+     {{330, 200}}},
+    {"chkBemol Click converts with the flat",
+     "A4",
+     "440",
+     1,
+     "chkBemol",
+     FormEvent::Click,
+     "A4",
+     "415",
+     {{415, 200}}},
+    {"cmdBeep Click sounds the box",
+     "A4",
+     "523",
+     0,
+     "cmdBeep",
+     FormEvent::Click,
+     "A4",
+     "523",
+     {{523, 200}}},
+    {"optNote0 Click: low E",
+     "A4",
+     "440",
+     0,
+     "optNote0",
+     FormEvent::Click,
+     "E3",
+     "165",
+     {{165, 200}}},
+    {"optNote3 Click: G", "A4", "440", 0, "optNote3", FormEvent::Click, "G4", "392", {{392, 200}}},
+    {"optNote5 Click: high E",
+     "A4",
+     "440",
+     0,
+     "optNote5",
+     FormEvent::Click,
+     "E5",
+     "659",
+     {{659, 200}}},
+    {"a label's Click runs nothing",
+     "D4",
+     "440",
+     0,
+     "labelNote",
+     FormEvent::Click,
+     "D4",
+     "440",
+     {}},
+    {"a box's Click runs nothing", "D4", "440", 0, "txtNote", FormEvent::Click, "D4", "440", {}},
+    {"a button's Change runs nothing",
+     "D4",
+     "440",
+     0,
+     "cmdBeep",
+     FormEvent::Change,
+     "D4",
+     "440",
+     {}},
+    {"a name not in the design runs nothing",
+     "D4",
+     "440",
+     0,
+     "optNote6",
+     FormEvent::Click,
+     "D4",
+     "440",
+     {}},
+};
+
+TEST(FormLogic, RoutesEachEventOfTheDesignToItsHandler)
+{
+    for (const RouteRow& row : kRouteRows) {
+        SCOPED_TRACE(row.tag);
+        Form form;
+        form.logic.load();
+        form.panel.load(fromAscii(row.note), fromAscii(row.freq), row.flat);
+
+        form.logic.raise(row.control, row.event);
+
+        EXPECT_EQ(utf8(form.panel.noteText()), row.noteAfter);
+        EXPECT_EQ(utf8(form.panel.freqText()), row.freqAfter);
+        EXPECT_EQ(form.tone.requests, row.tones);
+    }
+}
+
+TEST(FormLogic, TheLoopToggleWakesTimer1)
+{
+    Form form;
+    form.logic.load();
+    form.panel.setLoop(1);
+    EXPECT_TRUE(form.timer.active);
+    EXPECT_EQ(form.timer.starts, 1);
+}
+
+struct OpeningRow
+{
+    const char* tag;
+    double a4;
+    const char* freq;
+    int freqWrites;
+};
+
+TEST(FormLogic, OpensOnTheNoteBoxsA4AtTheReferenceSilently)
+{
+    const OpeningRow rows[] = {
+        {"440: the design's text stays, unwritten", 440.0, "440", 0},
+        {"415: baroque", 415.0, "415", 1},
+        {"442.5 rounds", 442.5, "443", 1},
+    };
+    for (const OpeningRow& row : rows) {
+        SCOPED_TRACE(row.tag);
+        Form form{ReferencePitch(row.a4)};
+        EXPECT_FALSE(form.logic.converter().autoConvert());
+
+        form.logic.load();
+
+        EXPECT_EQ(utf8(form.panel.noteText()), "A4");
+        EXPECT_EQ(utf8(form.panel.freqText()), row.freq);
+        EXPECT_EQ(form.freqWrites, row.freqWrites);
+        EXPECT_TRUE(form.tone.requests.empty());
+        EXPECT_EQ(utf8(form.panel.noteCaption()), "Note A0 à G9");
+        EXPECT_TRUE(form.logic.converter().autoConvert());
+    }
+}
+
+TEST(FormLogic, AWriteOfTheTextABoxHoldsIsLeftOut)
+{
+    Form form;
+    form.logic.load();
+    form.panel.load(U"A4", U"440", 0);
+
+    // The note conversion writes the note box with its first two characters
+    // and the frequency box with 440: both hold that already.
+    form.logic.raise("cmdNoteToFreq", FormEvent::Click);
+    EXPECT_EQ(form.noteWrites, 0);
+    EXPECT_EQ(form.freqWrites, 0);
+    EXPECT_EQ(form.tone.requests, (std::vector<ToneRequest>{{440, 200}}));
+
+    form.panel.load(U"A4x", U"440", 0);
+    form.logic.raise("cmdNoteToFreq", FormEvent::Click);
+    EXPECT_EQ(form.noteWrites, 1) << "cut to A4";
+    EXPECT_EQ(form.freqWrites, 0);
+}
+
+// Timer1's rules, step by step: what the platform's timer is asked and
+// which pieces the ticks play.
+struct TimerStep
+{
+    const char* tag;
+    enum Action { LoopOn, LoopOff, Tick, NestedTick } action;
+    bool platformActive;
+    int platformStarts;
+    std::vector<ToneRequest> tones; // since the step before
+};
+
+TEST(FormLogic, Timer1StartsOnceTicksAloneAndDropsLateTicks)
+{
+    const TimerStep steps[] = {
+        {"a tick while asleep plays nothing", TimerStep::Tick, false, 0, {}},
+        {"the toggle pushed in wakes it", TimerStep::LoopOn, true, 1, {}},
+        {"a tick plays a piece", TimerStep::Tick, true, 1, {loopPiece(440)}},
+        {"a tick that its own pending events deliver is dropped",
+         TimerStep::NestedTick,
+         true,
+         1,
+         {loopPiece(440)}},
+        {"released: the next tick ends the loop and sleeps", TimerStep::LoopOff, true, 1, {}},
+        {"the tick that finds it released", TimerStep::Tick, false, 1, {kEndLoop}},
+        {"a tick posted before the stop is dropped", TimerStep::Tick, false, 1, {}},
+        {"pushed in again: a new start", TimerStep::LoopOn, true, 2, {}},
+    };
+    Form form;
+    form.logic.load();
+    for (const TimerStep& step : steps) {
+        SCOPED_TRACE(step.tag);
+        form.tone.requests.clear();
+        switch (step.action) {
+        case TimerStep::LoopOn:
+            form.panel.setLoop(1);
+            break;
+        case TimerStep::LoopOff:
+            form.panel.setLoop(0);
+            break;
+        case TimerStep::Tick:
+            form.logic.timerTick();
+            break;
+        case TimerStep::NestedTick:
+            form.pump.waiting.push_back([&form] { form.logic.timerTick(); });
+            form.logic.timerTick();
+            break;
+        }
+        EXPECT_EQ(form.timer.active, step.platformActive);
+        EXPECT_EQ(form.timer.starts, step.platformStarts);
+        EXPECT_EQ(form.tone.requests, step.tones);
+    }
+}
+
+struct CloseRow
+{
+    const char* tag;
+    bool loop;
+    bool insideTick; // the close among a tick's pending events
+    std::vector<ToneRequest> tones;
+};
+
+TEST(FormLogic, AClosingWindowFadesTheLoopOutAndStartsNoPiece)
+{
+    const CloseRow rows[] = {
+        {"between two pieces", true, false, {loopPiece(440), kEndLoop}},
+        // The tick's own end after the pending events finds nothing to end.
+        {"in a tick's pending events", true, true, {loopPiece(440), kEndLoop, kEndLoop}},
+        {"with the loop off", false, false, {kEndLoop}},
+    };
+    for (const CloseRow& row : rows) {
+        SCOPED_TRACE(row.tag);
+        Form form;
+        form.logic.load();
+        if (row.loop) {
+            form.panel.setLoop(1);
+            form.logic.timerTick();
+        }
+        if (row.insideTick) {
+            form.pump.waiting.push_back([&form] { form.logic.close(); });
+            form.logic.timerTick();
+        } else {
+            form.logic.close();
+        }
+        // Whatever still comes once the window is going.
+        form.logic.timerTick();
+        form.logic.raise("cmdBeep", FormEvent::Click);
+
+        EXPECT_EQ(form.tone.requests, row.tones);
+        EXPECT_FALSE(form.timer.active);
+    }
+}
+
+TEST(FormLogic, ScreenReadersAreGivenANameWhereNoCaptionSaysIt)
+{
+    const struct
+    {
+        const char* control;
+        const char* name;
+    } rows[] = {
+        {"txtNote", "Note A0 à G9"},
+        {"cmdNoteToFreq", "Convertir la note en fréquence"},
+        {"labelNote", ""},
+        {"labelFreq", ""},
+        {"Label2", ""},
+        {"chkBemol", ""},
+        {"txtFreq", "Fréquence"},
+        {"cmdFreqToNote", "convertir la fréquence en note"},
+        {"cmdBeep", "écouter la note obtenue (HP système de l'ordinateur)"},
+        {"chkboucle", "lecture en boucle"},
+        {"optNote0", ""},
+        {"optNote1", ""},
+        {"optNote2", ""},
+        {"optNote3", ""},
+        {"optNote4", ""},
+        {"optNote5", ""},
+    };
+    for (const auto& row : rows) {
+        const design::Control* control = design::findControl(row.control);
+        ASSERT_NE(control, nullptr) << row.control;
+        EXPECT_EQ(givenAccessibleName(*control), row.name) << row.control;
+    }
+}
+
+TEST(FormLogic, OnlyTheLabelsLieBeneathTheOtherControls)
+{
+    std::vector<std::string> beneath;
+    for (const design::Control& control : design::kControls) {
+        if (liesBeneath(control)) {
+            beneath.emplace_back(control.name);
+        }
+    }
+    EXPECT_EQ(beneath, (std::vector<std::string>{"labelNote", "labelFreq", "Label2"}));
+}
+
+} // namespace
+} // namespace diapason::testing
