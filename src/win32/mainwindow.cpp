@@ -160,6 +160,7 @@ void MainWindow::buildControls()
         }
         if (design.kind == Kind::TextBox) {
             SendMessageW(child, EM_SETLIMITTEXT, 0, 0); // no limit of its own
+            placeCaretAtEnd(child);
         }
         if (design.kind == Kind::CheckBox) {
             // The theme draws a check box's caption in its own colour; the

@@ -41,6 +41,16 @@ bool WinPanel::textChanged(HWND box)
     return true;
 }
 
+// Where the Qt window keeps it: an edit control puts the caret before the
+// first character of a text set from outside, so that what the user types
+// next, after the cut of a third character or a conversion's answer, would
+// go in front ("C4", End, 5, D gave "DC").
+void placeCaretAtEnd(HWND box)
+{
+    const LRESULT length = GetWindowTextLengthW(box);
+    SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(length), length);
+}
+
 void WinPanel::writeQuietly(HWND control, const std::wstring& text)
 {
     HWND const before = m_writing;
@@ -53,6 +63,7 @@ void WinPanel::writeBox(HWND box, const Text& text, const std::function<void()>&
 {
     // A write of the text the box holds is the window's logic's to leave out.
     writeQuietly(box, toWide(text));
+    placeCaretAtEnd(box);
     textChanged(box);
     if (changed) {
         changed();

@@ -75,4 +75,8 @@ private:
 // A control's whole window text.
 std::wstring windowText(HWND control);
 
+// The caret after a box's last character, as after every text the program
+// gives it (the design's opening texts included).
+void placeCaretAtEnd(HWND box);
+
 } // namespace diapason

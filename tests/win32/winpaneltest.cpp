@@ -162,6 +162,44 @@ TEST_F(WinPanelTest, TheSameTextIsNotWrittenAndLeavesTheCaretAlone)
     EXPECT_EQ(m_seen.changes + m_seen.changesWhileWriting, 0);
 }
 
+// After every text the program writes, the caret stands after its last
+// character, where the Qt window keeps it, so that the user's next key
+// follows the text: the cut of a third character, a conversion's answer.
+TEST_F(WinPanelTest, AWrittenTextLeavesTheCaretAfterItsLastCharacter)
+{
+    struct CaretCase
+    {
+        const char* tag;
+        bool note;
+        const char32_t* text;
+        DWORD caret;
+    };
+    const CaretCase cases[] = {
+        {"the note cut to two characters", true, U"C4", 2},
+        {"a conversion's note", true, U"Bb", 2},
+        {"a conversion's frequency", false, U"15804", 5},
+        {"an emptied box", false, U"", 0},
+        {"a character beyond the first plane, two units", true, U"\U0001D11E4", 3},
+    };
+    for (const CaretCase& c : cases) {
+        SCOPED_TRACE(c.tag);
+        HWND const box = c.note ? m_controls.note : m_controls.freq;
+        // The user's caret at the start, as Windows leaves it otherwise.
+        SendMessageW(box, EM_SETSEL, 0, 0);
+        if (c.note) {
+            m_panel->setNoteText(c.text);
+        } else {
+            m_panel->setFreqText(c.text);
+        }
+        DWORD start = 99;
+        DWORD end = 99;
+        SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, c.caret);
+        EXPECT_EQ(end, c.caret);
+    }
+}
+
 TEST_F(WinPanelTest, AReportedChangeCountsOnlyWhenTheTextIsAnother)
 {
     // What the box reports after Ctrl+A, which selects and changes nothing.
