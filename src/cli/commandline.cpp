@@ -420,12 +420,30 @@ int runInTerminal(const CommandLine& command, ToneOutput& tone, const TerminalSt
     return kExitUsage;
 }
 
+namespace {
+
+int reportWindowless(std::string_view why, const TerminalStreams& streams)
+{
+    streams.err(std::string(kProgram) + " : " + std::string(why) +
+                " ; --note et --freq répondent sans fenêtre\n");
+    return kExitNoDisplay;
+}
+
+} // namespace
+
 int reportNoDisplay(const TerminalStreams& streams)
 {
-    streams.err(std::string(kProgram) +
-                " : aucun affichage (ni X11 ni Wayland) pour ouvrir la fenêtre ; --note et "
-                "--freq répondent sans fenêtre\n");
-    return kExitNoDisplay;
+    return reportWindowless("aucun affichage (ni X11 ni Wayland) pour ouvrir la fenêtre", streams);
+}
+
+int reportNoWindow(const TerminalStreams& streams)
+{
+    return reportWindowless("la fenêtre n'a pas pu être créée", streams);
+}
+
+int reportWindowProgramNotStarted(const TerminalStreams& streams)
+{
+    return reportWindowless("diapason.exe, la fenêtre, n'a pas pu démarrer", streams);
 }
 
 } // namespace diapason

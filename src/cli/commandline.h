@@ -90,6 +90,11 @@ int runInTerminal(const CommandLine& command, ToneOutput& tone,
 // kExitNoDisplay: the conversions still answer without one.
 int reportNoDisplay(const TerminalStreams& streams = standardStreams());
 
+// The same for Windows, in its own words: the window could not be created,
+// or diapason.com could not start diapason.exe, the window program beside it.
+int reportNoWindow(const TerminalStreams& streams = standardStreams());
+int reportWindowProgramNotStarted(const TerminalStreams& streams = standardStreams());
+
 #ifdef _WIN32
 // The decimal separator of the user's Windows locale settings, as UTF-8.
 // (On Linux the window's toolkit gives it, as the window reads numbers.)

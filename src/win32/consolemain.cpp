@@ -47,7 +47,7 @@ int openWindow()
     PROCESS_INFORMATION process = {};
     if (program.empty() || !CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
                                            FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        return diapason::reportNoDisplay(diapason::consoleStreams());
+        return diapason::reportWindowProgramNotStarted(diapason::consoleStreams());
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

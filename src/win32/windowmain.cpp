@@ -36,7 +36,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
     const auto tone = diapason::makeSystemToneOutput();
     diapason::MainWindow window(instance, *tone, command.reference);
     if (!window.create(show)) {
-        return diapason::reportNoDisplay(diapason::consoleStreams());
+        return diapason::reportNoWindow(diapason::consoleStreams());
     }
     return window.run();
 }

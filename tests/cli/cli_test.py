@@ -17,6 +17,7 @@ console program runs under Wine)
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -30,6 +31,11 @@ FRENCH = {"LC_ALL": "fr_FR.UTF-8"}
 FULL_DISK = {"stdout": "/dev/full"}
 # A pipe whose reader has gone before the answer comes (`| head -c0`).
 CLOSED_PIPE = {"stdout": "closed pipe"}
+# The Windows console program copied alone into a folder of its own, without
+# diapason.exe, the window program it starts (a Windows row).
+ALONE = {"alone": True}
+NOT_STARTED = (r"^diapason : diapason\.exe, la fenêtre, n'a pas pu démarrer ; "
+               r"--note et --freq répondent sans fenêtre$")
 
 # tag, arguments, standard output, standard error (re.search), status[, how
 # it runs: LC_ALL, variables of the environment, "stdout" a file to write to]
@@ -181,6 +187,7 @@ ROWS = [
     ("window_on_an_unreachable_wayland", [], "", NO_WINDOW, NO_DISPLAY,
      {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "no-compositor"}),
     ("window_after_double_dash", ["--"], "", NO_WINDOW, NO_DISPLAY),
+    ("window_program_missing_beside_the_console_one", [], "", NOT_STARTED, NO_DISPLAY, ALONE),
 
     # Unknown options and arguments that do not go together.
     ("unknown_long", ["--bogus"], "", r"^diapason : option inconnue : --bogus ; " + HELP, USAGE),
@@ -216,21 +223,31 @@ def main():
         # A Windows desktop always has a display: the window rows are the
         # Linux build's (the Windows console program opening the window is
         # an end-to-end scenario, tests/win32). Said in the last line.
-        rows = [row for row in ROWS if not (launcher and row[4] == NO_DISPLAY)]
+        # The console program alone is a Windows row. Said in the last line too.
+        def runs_here(row):
+            alone = len(row) > 5 and "alone" in row[5]
+            return alone or row[4] != NO_DISPLAY if launcher else not alone
+        rows = [row for row in ROWS if runs_here(row)]
         for row in rows:
             tag, args, want_out, want_err, want_status = row[:5]
             how = dict(row[5]) if len(row) > 5 else {}
             stdout_path = how.pop("stdout", None)
+            run = program
+            if how.pop("alone", False):
+                alone = os.path.join(runtime, "alone")
+                os.makedirs(alone, exist_ok=True)
+                shutil.copy(program[-1], alone)
+                run = program[:-1] + [os.path.join(alone, os.path.basename(program[-1]))]
             row_env = dict(env, **{"LC_ALL": "C.UTF-8", **how})
             # A deadline for a program that would wait for a display.
             if stdout_path is None:
-                result = subprocess.run(program + args, env=row_env, capture_output=True,
+                result = subprocess.run(run + args, env=row_env, capture_output=True,
                                         timeout=30, stdin=subprocess.DEVNULL)
             elif stdout_path == CLOSED_PIPE["stdout"]:
                 reader, writer = os.pipe()
                 os.close(reader)
                 try:
-                    result = subprocess.run(program + args, env=row_env, stdout=writer,
+                    result = subprocess.run(run + args, env=row_env, stdout=writer,
                                             stderr=subprocess.PIPE, timeout=30,
                                             stdin=subprocess.DEVNULL)
                 finally:
@@ -238,7 +255,7 @@ def main():
                 result.stdout = b""
             else:
                 with open(stdout_path, "wb") as stdout:
-                    result = subprocess.run(program + args, env=row_env, stdout=stdout,
+                    result = subprocess.run(run + args, env=row_env, stdout=stdout,
                                             stderr=subprocess.PIPE, timeout=30,
                                             stdin=subprocess.DEVNULL)
                 result.stdout = b""
@@ -269,9 +286,8 @@ def main():
                 failures.append("%s (%s): %s" % (tag, " ".join(args), "; ".join(wrong)))
     for failure in failures:
         print("FAIL:", failure)
-    print("%d command lines, %d failed%s" % (
-        len(rows), len(failures),
-        "; %d window rows are the Linux build's" % (len(ROWS) - len(rows)) if launcher else ""))
+    print("%d command lines, %d failed; %d rows are the %s build's" % (
+        len(rows), len(failures), len(ROWS) - len(rows), "Linux" if launcher else "Windows"))
     return 1 if failures else 0
 
 

@@ -168,6 +168,33 @@ TEST(AnswerWritten, NoDisplaySaysSoOnOneLine)
                         "--note et --freq répondent sans fenêtre\n");
 }
 
+// Windows says why its window did not open in its own words: it has no
+// X11 nor Wayland to lack.
+TEST(AnswerWritten, NoWindowOnWindowsSaysWhyInItsWords)
+{
+    struct Row
+    {
+        const char* tag;
+        int (*report)(const TerminalStreams&);
+        const char* line;
+    };
+    const Row rows[] = {
+        {"the window not created", reportNoWindow,
+         "diapason : la fenêtre n'a pas pu être créée ; --note et --freq répondent sans "
+         "fenêtre\n"},
+        {"diapason.exe not started", reportWindowProgramNotStarted,
+         "diapason : diapason.exe, la fenêtre, n'a pas pu démarrer ; --note et --freq "
+         "répondent sans fenêtre\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        Kept kept;
+        EXPECT_EQ(row.report(kept.streams()), 4);
+        EXPECT_EQ(kept.out, "");
+        EXPECT_EQ(kept.err, row.line);
+    }
+}
+
 struct Utf8Row
 {
     const char* tag;
