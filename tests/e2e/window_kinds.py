@@ -1,0 +1,50 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""The two windows the scenarios run on, and what legitimately differs
+between them: each scenario is written once, and where the windows follow
+their own platform it reads the difference here.
+
+- "qt": the Qt window (program.py), on X11 or Wayland, PulseAudio or PipeWire;
+- "win32": the Win32 window under Wine (winprogram.py).
+"""
+
+from dataclasses import dataclass
+
+
+@dataclass(frozen=True)
+class WindowKind:
+    name: str
+    # The arrow keys among the strings, from the first string pressed: each
+    # (key, the string that has the focus and is pressed after it). Qt moves
+    # by the buttons' places, columns and rows (the strings stand in two
+    # columns of three: optNote0 to optNote2, then optNote3 to optNote5);
+    # Windows moves within a group of option buttons in its order, to the
+    # next or the one before.
+    string_arrows: tuple
+    # The strings' stops on the way round with Tab: None where the toolkit
+    # may make them one stop or several, in their order; Windows makes the
+    # group one stop, the pressed string or the first.
+    string_tab_stops: tuple
+    # A control that the message box leaves uncovered, for the click under
+    # it: the Qt box opens where no window manager places it, the Wine one
+    # stands over the window's middle.
+    beside_the_box: str
+
+
+WINDOW_KINDS = {
+    "qt": WindowKind(
+        name="qt",
+        string_arrows=(("Down", "optNote1"), ("Right", "optNote4"), ("Up", "optNote3"),
+                       ("Left", "optNote0")),
+        string_tab_stops=None,
+        beside_the_box="cmdBeep",
+    ),
+    "win32": WindowKind(
+        name="win32",
+        string_arrows=(("Down", "optNote1"), ("Right", "optNote2"), ("Up", "optNote1"),
+                       ("Left", "optNote0")),
+        string_tab_stops=("optNote0",),
+        beside_the_box="optNote5",
+    ),
+}
