@@ -59,8 +59,17 @@ class Result(unittest.TextTestResult):
                 sys.stderr.write("could not report the failure: %s\n" % error)
 
 
+class Stopped(KeyboardInterrupt):
+    """A signal to stop: a KeyboardInterrupt, which unittest lets through
+    where it would take SystemExit for a test's error and go on."""
+
+    def __init__(self, signum):
+        super().__init__(signum)
+        self.status = 128 + signum
+
+
 def _stop_on_signal(signum, frame):
-    raise SystemExit(128 + signum)
+    raise Stopped(signum)
 
 
 def stop_on_signals():
@@ -96,6 +105,7 @@ def run_scenarios(suite, desktop, prepare, what):
         return 2
     begun = time.monotonic()
     passed = False
+    status = 1
     try:
         desktop.start()
         prepare()
@@ -103,7 +113,13 @@ def run_scenarios(suite, desktop, prepare, what):
         passed = result.wasSuccessful()
         if not passed:
             sys.stderr.write(desktop.log_text() + "\n")
+    except Stopped as stopped:
+        sys.stderr.write("stopped by signal %d\n" % (stopped.status - 128))
+        status = stopped.status
     finally:
+        # Stopped whole, a second signal or not.
+        for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            signal.signal(signum, signal.SIG_IGN)
         try:
             desktop.stop()
         except Exception as error:
@@ -111,7 +127,7 @@ def run_scenarios(suite, desktop, prepare, what):
             sys.stderr.write("FAIL: %s\n" % error)
             passed = False
     sys.stderr.write("%s: %.1f s\n" % (what, time.monotonic() - begun))
-    return 0 if passed else 1
+    return 0 if passed else status
 
 
 def main():

@@ -38,10 +38,11 @@ class LoopTest(Scenario):
         program.key("End")
         program.type("0")
 
-        # Asked during the second piece (after the digit's tone), answered
-        # before the third.
-        program.recording.wait_until(onset + SAMPLE_RATE * 3 // 2)
-        self.assertTrue(program.checked("chkboucle"), "the toggle reports it is on")
+        if self.kind.one_state_asked:
+            # Asked during the second piece (after the digit's tone),
+            # answered before the third.
+            program.recording.wait_until(onset + SAMPLE_RATE * 3 // 2)
+            self.assertTrue(program.checked("chkboucle"), "the toggle reports it is on")
 
         # Released in the middle of the third piece.
         program.recording.wait_until(onset + SAMPLE_RATE * 29 // 10)

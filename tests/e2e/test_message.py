@@ -36,7 +36,8 @@ class MessageTest(Scenario):
         properties = _x_properties(program, boxes[0], "_NET_WM_NAME", "_NET_WM_STATE",
                                    "WM_TRANSIENT_FOR")
         self.assertEqual(properties["_NET_WM_NAME(UTF8_STRING)"], '"%s"' % MESSAGE_TITLE)
-        self.assertIn("_NET_WM_STATE_MODAL", properties["_NET_WM_STATE(ATOM)"])
+        if self.kind.box_modal_on_x:
+            self.assertIn("_NET_WM_STATE_MODAL", properties["_NET_WM_STATE(ATOM)"])
         self.assertIn("0x%x" % program.window, properties["WM_TRANSIENT_FOR(WINDOW)"])
         # The text and one OK button, nothing else: no icon.
         box = wait_for(program.message_box, program.TIMEOUT, "the box in the window")

@@ -30,6 +30,15 @@ class WindowKind:
     # it: the Qt box opens where no window manager places it, the Wine one
     # stands over the window's middle.
     beside_the_box: str
+    # Whether the message box tells the X window manager it is modal
+    # (_NET_WM_STATE_MODAL): Qt's does; Wine's is modal on Windows' side
+    # alone, its owner disabled.
+    box_modal_on_x: bool
+    # Whether one state of a control can be asked during a loop piece in a
+    # question of its own, answered in the next gap between two pieces: a
+    # screen reader asks for one state; the probe reads the whole panel, a
+    # dozen messages, each answered in a gap of its own.
+    one_state_asked: bool
 
 
 WINDOW_KINDS = {
@@ -39,6 +48,8 @@ WINDOW_KINDS = {
                        ("Left", "optNote0")),
         string_tab_stops=None,
         beside_the_box="cmdBeep",
+        box_modal_on_x=True,
+        one_state_asked=True,
     ),
     "win32": WindowKind(
         name="win32",
@@ -46,5 +57,7 @@ WINDOW_KINDS = {
                        ("Left", "optNote0")),
         string_tab_stops=("optNote0",),
         beside_the_box="optNote5",
+        box_modal_on_x=False,
+        one_state_asked=False,
     ),
 }
