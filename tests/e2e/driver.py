@@ -251,6 +251,13 @@ class Driver:
             raise AssertionError("%s; %d began" % (error, len(state["onsets"]))) from None
         return state["onsets"][count - 1]
 
+    def start_loop(self):
+        """Presses the loop toggle from silence; returns the recording's
+        position before it and that of the loop's onset."""
+        start = self.mark()
+        self.click("chkboucle")
+        return start, self.wait_onsets(start, 1)
+
     def silent_for(self, start, seconds):
         """The tones in `seconds` of recording from `start`, once recorded."""
         end = start + int(seconds * SAMPLE_RATE)

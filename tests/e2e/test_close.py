@@ -32,9 +32,7 @@ class CloseTest(Scenario):
         for index, (tag, close_ms, pieces) in enumerate(table):
             with self.subTest(tag):
                 program = self.start() if index else self.program
-                start = program.mark()
-                program.click("chkboucle")
-                onset = program.wait_onsets(start, 1)
+                start, onset = program.start_loop()
                 program.recording.wait_until(onset + SAMPLE_RATE * close_ms // 1000)
                 program.request_close()
                 self.assertEqual(program.wait_exit(), 0)

@@ -74,9 +74,7 @@ class LoopTest(Scenario):
 
     def test_an_empty_box_silences_the_loop_until_a_number_is_typed(self):
         program = self.program
-        start = program.mark()
-        program.click("chkboucle")
-        program.wait_onsets(start, 1)
+        start, _ = program.start_loop()
         # Emptied during the first piece.
         program.select_all_in("txtFreq")
         program.key("BackSpace")
@@ -107,9 +105,7 @@ class LoopTest(Scenario):
 
     def test_the_message_box_takes_its_keys_while_the_loop_plays(self):
         program = self.program
-        start = program.mark()
-        program.click("chkboucle")
-        program.wait_onsets(start, 1)
+        start, _ = program.start_loop()
         # A letter after 440, taken between two pieces: the box opens, and
         # the loop's ticks go on inside it.
         program.click("txtFreq")
@@ -133,9 +129,7 @@ class LoopTest(Scenario):
 class StreamTest(Scenario):
     def test_the_stream_says_who_it_is_while_a_piece_plays(self):
         program = self.program
-        start = program.mark()
-        program.click("chkboucle")
-        program.wait_onsets(start, 1)
+        start, _ = program.start_loop()
         streams = program.streams()
         self.assertEqual(len(streams), 1, streams)
         properties = streams[0]["properties"]
