@@ -14,7 +14,6 @@ done and read through AT-SPI, as a screen reader does (activate, set_text);
 what it asks of the compositor is in its WAYLAND_DEBUG log.
 """
 
-import ctypes
 import json
 import os
 import subprocess

@@ -87,4 +87,5 @@ class TypingTest(Scenario):
         # "46", "4", then the empty box, which converts nothing; "4", "44",
         # "440", whose clearing of the flat box starts no tone of its own.
         self.assertTones(program.tones_since(start),
-                         [(46, TONE_MS), (None, TONE_MS), (None, TONE_MS), (44, TONE_MS), (440, TONE_MS)])
+                         [(46, TONE_MS), (None, TONE_MS), (None, TONE_MS), (44, TONE_MS),
+                          (440, TONE_MS)])

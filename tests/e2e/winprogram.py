@@ -56,6 +56,8 @@ class WineSession:
         # Stopped before anything else of the desktop, whatever happens from
         # here on: Wine's services outlive the programs, and the display.
         self.desktop.on_stop(self.stop)
+        # Stops the prefix even when this process is killed outright.
+        self.desktop._spawn("wine-guard", self.command("--guard"), env=self.environment())
         # In the foreground, so that it is our child and goes if we are killed.
         server = self.desktop._spawn("wineserver", self.command("--server"),
                                      env=self.environment())
