@@ -23,6 +23,10 @@ from window_kinds import WINDOW_KINDS
 TONE_MS = 200
 PIECE_MS = 1000
 
+# What either window shows as it opens at 440 Hz (Driver.panel()).
+OPENING = {"txtNote": "A4", "txtFreq": "440", "labelNote": "Note A0 à G9",
+           "labelFreq": "Fréquence", "chkBemol": False, "chkboucle": False, "preset": None}
+
 # A tone heard whole spans its length but for the few samples at the foot of
 # each fade that stay under the analysis's threshold (well under a
 # millisecond at any pitch). One that lost its first milliseconds, as a
@@ -39,14 +43,16 @@ FADED_LEVEL = 0.5
 # The window kinds of the scenarios that both windows share.
 BOTH = tuple(WINDOW_KINDS)
 
-# Set by run.py before any test runs: the desktop, the window kind, and
-# start_program(scenario, *arguments, title=..., console=False), which
-# starts the program on it.
+# Set by run.py before any test runs: the desktop, the window kind,
+# start_program(*arguments, title=...), which starts the program on it
+# (console=True too for the Win32 window: diapason.com), and for the Win32
+# window the Wine session (winprogram.WineSession).
 desktop = None
 program_path = None
 artifacts = None
 kind = None
 start_program = None
+session = None
 
 
 class Scenario(unittest.TestCase):

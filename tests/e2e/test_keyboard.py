@@ -8,14 +8,12 @@ focus."""
 from desktop import wait_for
 from driver import TITLE
 from design import PRESETS
-from scenario import BOTH, TONE_MS, Scenario
+from scenario import BOTH, OPENING, TONE_MS, Scenario
 
 # The Tab order up to the presets, without the labels, which never take the
 # focus.
 TAB_ORDER = ["txtNote", "cmdNoteToFreq", "chkBemol", "txtFreq", "cmdFreqToNote", "cmdBeep",
              "chkboucle"]
-OPENING = {"txtNote": "A4", "txtFreq": "440", "labelNote": "Note A0 à G9",
-           "labelFreq": "Fréquence", "chkBemol": False, "chkboucle": False, "preset": None}
 # Each string's pitch, as its preset writes it.
 STRING_PITCH = {"optNote0": 165, "optNote1": 220, "optNote2": 294, "optNote3": 392,
                 "optNote4": 494, "optNote5": 659}

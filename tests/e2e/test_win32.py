@@ -6,7 +6,7 @@ control's place at 96 and at 192 dpi as Windows has them, and the console
 program that opens it."""
 
 import scenario
-from scenario import Scenario
+from scenario import OPENING, Scenario
 
 # name, place at 96 dpi, place at 192 dpi (client-area pixels: left, top,
 # width, height), in Tab order.
@@ -28,8 +28,6 @@ PLACES = [
     ("optNote4", [216, 27, 17, 17], [432, 54, 34, 34]),
     ("optNote5", [216, 47, 17, 17], [432, 94, 34, 34]),
 ]
-OPENING = {"txtNote": "A4", "txtFreq": "440", "labelNote": "Note A0 à G9",
-           "labelFreq": "Fréquence", "chkBemol": False, "chkboucle": False, "preset": None}
 
 
 class WindowTest(Scenario):
@@ -75,7 +73,7 @@ class WindowTest(Scenario):
         # As cmd.exe runs "diapason --a4 415": the window opens with the
         # options given, and the prompt comes back at once.
         program = self.start("--a4", "415", console=True,
-                                     title="la = 415 Hz — Calcul de fréquence")
+                             title="la = 415 Hz — Calcul de fréquence")
         self.assertEqual(program.wait_exit(), 0)
         self.assertTrue(program.ask("window")["found"], "the window outlives the console program")
         # The window opens on that A4.
