@@ -204,7 +204,7 @@ def main():
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(runtime, "no-bus")
         # A Windows desktop always has a display: the window rows are the
         # Linux build's (the Windows console program opening the window is
-        # an end-to-end scenario, tests/win32). Said in the last line.
+        # an end-to-end scenario, tests/e2e/test_win32.py). Said in the last line.
         rows = [row for row in ROWS if not (launcher and row[4] == NO_DISPLAY)]
         for row in rows:
             tag, args, want_out, want_err, want_status = row[:5]
