@@ -46,8 +46,8 @@ class KeyboardTest(Scenario):
         self.assertEqual(seen[:len(TAB_ORDER) - 1], TAB_ORDER[1:], seen)
         group = seen[len(TAB_ORDER) - 1:-1]
         self.assertTrue(group and group == sorted(group) and set(group) <= set(PRESETS), seen)
-        if self.kind.string_tab_stops is not None:
-            self.assertEqual(tuple(group), self.kind.string_tab_stops, seen)
+        # Both windows make them one stop: the first string, none pressed.
+        self.assertEqual(group, ["optNote0"], seen)
         self.assertEqual(seen[-1], "txtNote", seen)
 
     def test_enter_and_escape_press_nothing_wherever_the_focus_is(self):
@@ -93,6 +93,9 @@ class KeyboardTest(Scenario):
         table += [([key], string, {"preset": string, "txtFreq": str(STRING_PITCH[string])},
                    [(STRING_PITCH[string], TONE_MS)])
                   for key, string in self.kind.string_arrows]
+        # Out of the strings, the pressed one stays pressed.
+        last = self.kind.string_arrows[-1][1]
+        table.append((["Tab"], "txtNote", {"preset": last}, []))
         for keys, focus, values, heard in table:
             with self.subTest(" ".join(keys)):
                 start = program.mark()

@@ -44,8 +44,14 @@ class MessageTest(Scenario):
         self.assertEqual(box, {"title": MESSAGE_TITLE, "texts": ["Nombre erroné"],
                                "buttons": ["OK"]})
 
-        # The window beneath takes no input while the box is open.
-        program.click(self.kind.beside_the_box)
+        # The window beneath takes no input while the box is open: a click
+        # on a string there, at the window's edge, beside the box, not on it.
+        left, top, width, height = program.geometry(boxes[0])
+        x, y = program.centre("optNote5")
+        x, y = x + program.geometry()[0], y + program.geometry()[1]
+        self.assertFalse(left <= x < left + width and top <= y < top + height,
+                         "the string is under the box")
+        program.click("optNote5")
         program.keyboard_to_box(boxes[0])
         program.key("Return")
         wait_for(lambda: not program.windows(MESSAGE_TITLE), program.TIMEOUT, "the box to close")

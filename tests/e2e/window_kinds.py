@@ -22,14 +22,6 @@ class WindowKind:
     # Windows moves within a group of option buttons in its order, to the
     # next or the one before.
     string_arrows: tuple
-    # The strings' stops on the way round with Tab: None where the toolkit
-    # may make them one stop or several, in their order; Windows makes the
-    # group one stop, the pressed string or the first.
-    string_tab_stops: tuple
-    # A control that the message box leaves uncovered, for the click under
-    # it: the Qt box opens where no window manager places it, the Wine one
-    # stands over the window's middle.
-    beside_the_box: str
     # Whether the message box tells the X window manager it is modal
     # (_NET_WM_STATE_MODAL): Qt's does; Wine's is modal on Windows' side
     # alone, its owner disabled.
@@ -46,8 +38,6 @@ WINDOW_KINDS = {
         name="qt",
         string_arrows=(("Down", "optNote1"), ("Right", "optNote4"), ("Up", "optNote3"),
                        ("Left", "optNote0")),
-        string_tab_stops=None,
-        beside_the_box="cmdBeep",
         box_modal_on_x=True,
         one_state_asked=True,
     ),
@@ -55,8 +45,6 @@ WINDOW_KINDS = {
         name="win32",
         string_arrows=(("Down", "optNote1"), ("Right", "optNote2"), ("Up", "optNote1"),
                        ("Left", "optNote0")),
-        string_tab_stops=("optNote0",),
-        beside_the_box="optNote5",
         box_modal_on_x=False,
         one_state_asked=False,
     ),
