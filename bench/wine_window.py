@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 """The Windows window's figures under Wine, on the Windows tests' desktop
-(tests/win32/wine.py: Xvfb, openbox, PulseAudio recorded, a prefix of its
-own made from the tests' wine fixture).
+(tests/e2e/winprogram.py: Xvfb, openbox, PulseAudio recorded, a prefix of
+its own made from the tests' wine fixture).
 
     /usr/bin/python3 bench/wine_window.py --wine-dir build/windows/wine \\
         --program build/windows/diapason.exe \\
@@ -25,17 +25,16 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "win32"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
-from wine import WINE, WineSession, WindowsProgram  # noqa: E402
+from winprogram import WineSession, WindowsProgram  # noqa: E402
 from desktop import SAMPLE_RATE, Desktop, wait_for  # noqa: E402
 import tones  # noqa: E402
 
 
 def start_up(session, args):
     begun = time.monotonic()
-    child = session.desktop.launch("diapason", [WINE, args.program],
-                                   WINEPREFIX=session.prefix, WINEDEBUG="-all")
+    child = session.desktop.launch("diapason", session.command(args.program))
 
     def mapped():
         result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",

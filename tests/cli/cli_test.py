@@ -222,7 +222,7 @@ def main():
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(runtime, "no-bus")
         # A Windows desktop always has a display: the window rows are the
         # Linux build's (the Windows console program opening the window is
-        # an end-to-end scenario, tests/win32). Said in the last line.
+        # an end-to-end scenario, tests/e2e/test_win32.py). Said in the last line.
         # The console program alone is a Windows row. Said in the last line too.
         def runs_here(row):
             alone = len(row) > 5 and "alone" in row[5]

@@ -310,9 +310,11 @@ class Desktop:
 
     def __init__(self, sound_server="pulseaudio", display_server="x11", accessibility=True,
                  recording_latency_ms=5):
+        """display_server=None: a sound server alone (with_sound.py), no bus
+        and no display."""
         if sound_server not in SOUND_SERVERS:
             raise DesktopError("no sound server %r (%s)" % (sound_server, ", ".join(SOUND_SERVERS)))
-        if display_server not in DISPLAY_SERVERS:
+        if display_server is not None and display_server not in DISPLAY_SERVERS:
             raise DesktopError("no display server %r (%s)" % (
                 display_server, ", ".join(DISPLAY_SERVERS)))
         self.sound_server = sound_server
@@ -335,6 +337,9 @@ class Desktop:
         self.recording = None
         self._children = []
         self._registry_pid = None
+        # What stop() calls first, last added first: what runs on the
+        # servers and outlives a process group (a Wine prefix's processes).
+        self._stoppers = []
 
     # The environment of everything started here, the program included: no
     # variable of the caller's session leaks in (CTest's QT_QPA_PLATFORM, a
@@ -366,10 +371,11 @@ class Desktop:
         try:
             if self.display_server == "wayland":
                 self._start_wayland()
-            else:
+            elif self.display_server == "x11":
                 self.display = self.start_x()
-            self._start_bus()
-            if self.accessibility:
+            if self.display_server is not None:
+                self._start_bus()
+            if self.accessibility and self.display_server is not None:
                 self._start_accessibility()
             if sound:
                 self.start_sound()
@@ -478,9 +484,11 @@ class Desktop:
         that the fault scenarios kill, freeze and start again."""
         return "pipewire-pulse" if self.sound_server == "pipewire" else "pulseaudio"
 
-    def start_sound(self, server=None):
+    def start_sound(self, server=None, record_to=None):
         """Starts the sound server (this one, or `server` from now on) and
-        its recording; again after a fault, only what is not running."""
+        its recording; again after a fault, only what is not running. With
+        `record_to`, the recording goes into that file, raw, for a program
+        that reads it as it grows, and `recording` stays None."""
         if server is not None:
             if server not in SOUND_SERVERS:
                 raise DesktopError("no sound server %r" % server)
@@ -498,9 +506,21 @@ class Desktop:
         wait_for(answers, START_TIMEOUT, server.name + " to answer")
         if self.sound_server == "pipewire":
             self._make_pipewire_sink()
-        parec = self._spawn(
-            "parec", SERVERS.expanded("monitor", "command", latency=self.recording_latency_ms),
-            env=self.client_environment(), stdout=subprocess.PIPE)
+        command = SERVERS.expanded("monitor", "command", latency=self.recording_latency_ms)
+        if record_to is not None:
+            with open(record_to, "wb") as output:
+                parec = self._spawn("parec", command, env=self.client_environment(),
+                                    stdout=output)
+
+            def flowing():
+                if not parec.running():
+                    raise DesktopError("parec exited:\n" + parec.log())
+                return os.path.getsize(record_to) >= 2 * SAMPLE_RATE // 10
+
+            wait_for(flowing, START_TIMEOUT, "parec to record")
+            return
+        parec = self._spawn("parec", command, env=self.client_environment(),
+                            stdout=subprocess.PIPE)
         self.recording = Recording(parec)
         # Started once data flows, so positions are points in time from here on.
         self.recording.wait_until(SAMPLE_RATE // 10)
@@ -647,9 +667,19 @@ class Desktop:
         if child in self._children:
             self._children.remove(child)
 
+    def on_stop(self, stopper):
+        """stopper() runs first in stop(); what it raises fails the stop."""
+        self._stoppers.append(stopper)
+
     def stop(self):
         # Clients first, servers last, each stopped whatever the others do.
         errors = []
+        while self._stoppers:
+            stopper = self._stoppers.pop()
+            try:
+                stopper()
+            except Exception as error:  # keep stopping the rest
+                errors.append(str(error))
         for child in reversed(self._children):
             try:
                 child.stop()

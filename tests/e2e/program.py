@@ -1,13 +1,12 @@
 # SPDX-FileCopyrightText: 2026 The Diapason developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-"""The real `diapason` on a private desktop, used as a person uses it.
+"""The real `diapason`, the Qt window, on a private desktop, used as a
+person uses it.
 
-Input goes through the X server as a person's would: xdotool moves the
-pointer to a place in the window's client area and clicks, or presses keys
-in the window that has the keyboard focus. What the window shows is read
-through AT-SPI, as a screen reader reads it, and from screenshots. What it
-plays is in the desktop's recording.
+Input goes through the X server as a person's would (driver.py). What the
+window shows is read through AT-SPI, as a screen reader reads it, and from
+screenshots. What it plays is in the desktop's recording.
 
 On Wayland no client may send input to another one's window, nor learn
 where it is: the program runs on Qt's Wayland platform, and everything is
@@ -15,7 +14,6 @@ done and read through AT-SPI, as a screen reader does (activate, set_text);
 what it asks of the compositor is in its WAYLAND_DEBUG log.
 """
 
-import ctypes
 import json
 import os
 import subprocess
@@ -25,12 +23,10 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from desktop import SAMPLE_RATE, DesktopError, wait_for  # noqa: E402
+from desktop import DesktopError, wait_for  # noqa: E402
 import design  # noqa: E402
-import tones  # noqa: E402
-
-TITLE = "Calcul de fréquence"
-MESSAGE_TITLE = "Diapason"
+from driver import (MESSAGE_TITLE, SETTLE_S, TITLE, Driver, send_close_request,  # noqa: E402,F401
+                    xdotool)
 # What the window shows as it opens (Program.panel()): its design texts.
 OPENING_PANEL = {
     "txtNote": design.BY_NAME["txtNote"].text,
@@ -51,10 +47,6 @@ ATSPI_CALL_MS = 5000
 # A call that opens the message box is answered once the box is closed:
 # long enough for the call to reach the window, not waited for beyond.
 UNANSWERED_CALL_MS = 500
-# How much of the recording, past the moment the window is idle again, is
-# enough to hold the end of every tone it has played: the sink's latency and
-# parec's, a few milliseconds each, with room to spare.
-SETTLE_S = 0.3
 
 
 SANITIZER_VARIABLES = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
@@ -93,16 +85,6 @@ def _start_atspi(desktop):
     _atspi_started = True
 
 
-def xdotool(desktop, *args):
-    result = subprocess.run(["xdotool"] + [str(arg) for arg in args],
-                            env=desktop.environment(), stdin=subprocess.DEVNULL,
-                            capture_output=True, timeout=TIMEOUT)
-    if result.returncode != 0:
-        raise DesktopError("xdotool %s: %s" % (" ".join(map(str, args)),
-                                               result.stderr.decode(errors="replace")))
-    return result.stdout.decode().strip()
-
-
 def states_of(accessible):
     # The set's own bits: asking the set whether it holds a state fetches it
     # again from the window, a round trip each, which during a loop piece
@@ -115,14 +97,27 @@ def states_of(accessible):
             if bits & (1 << int(state))}
 
 
-class Program:
+def _showing(accessible):
+    """The leaves of an accessible tree that are on screen, as (role, name)."""
+    found = []
+    for index in range(accessible.get_child_count()):
+        child = accessible.get_child_at_index(index)
+        if Atspi.StateType.SHOWING not in states_of(child):
+            continue
+        if child.get_child_count() == 0:
+            found.append((child.get_role_name(), child.get_name()))
+        else:
+            found.extend(_showing(child))
+    return found
+
+
+class Program(Driver):
+    TIMEOUT = TIMEOUT
+
     def __init__(self, desktop, path, arguments=(), title=TITLE):
         """The program started with `arguments`, its window found by `title`."""
-        self.desktop = desktop
-        self.title = title
-        self.recording = desktop.recording
+        super().__init__(desktop, title)
         _start_atspi(desktop)
-        self.started_at = self.recording.position()
         # A sanitizer build reports where the test run says, like every
         # program the tests start.
         sanitizers = {name: os.environ[name] for name in SANITIZER_VARIABLES if name in os.environ}
@@ -152,19 +147,19 @@ class Program:
             self.close()
             raise
 
-    def close(self):
-        self.desktop.forget(self.child)
-
-    def log(self):
-        return self.child.log()
-
     # --- finding things
 
     def _find_window(self):
         if not self.child.running():
             raise DesktopError("diapason exited:\n" + self.child.log())
-        windows = self.windows(self.title)
-        return windows[0] if len(windows) == 1 else None
+        return self._one_window()
+
+    def _search_conditions(self):
+        return ["--pid", str(self.child.pid)]
+
+    def place(self, name):
+        # The design's place: the window is laid out at 96 dpi here.
+        return BY_NAME[name].place
 
     def _find_frame(self):
         desktop = Atspi.get_desktop(0)
@@ -245,27 +240,8 @@ class Program:
             "preset": pressed[0] if len(pressed) == 1 else pressed or None,
         }
 
-    def wait_panel(self, **expected):
-        """Waits until the panel shows every value given; returns the panel."""
-        seen = {}
-
-        def shows():
-            seen.update(self.panel())
-            return all(seen[key] == value for key, value in expected.items()) and dict(seen)
-
-        try:
-            return wait_for(shows, TIMEOUT, "the window to show %r" % expected)
-        except DesktopError as error:
-            raise AssertionError("%s; it shows %r" % (error, seen)) from None
-
-    def windows(self, title):
-        """The visible top-level windows of this program with that title."""
-        # --all: xdotool's default is to match any one of the conditions.
-        result = subprocess.run(["xdotool", "search", "--all", "--onlyvisible",
-                                 "--pid", str(self.child.pid), "--name", "^%s$" % title],
-                                env=self.desktop.environment(), stdin=subprocess.DEVNULL,
-                                capture_output=True, timeout=TIMEOUT)
-        return [int(window) for window in result.stdout.split()]
+    def idle(self):
+        self.text("txtFreq")
 
     def dialogs(self):
         """The program's other windows on the accessibility bus (message boxes)."""
@@ -275,6 +251,24 @@ class Program:
             if child is not None and child.get_name() != self.title:
                 found.append(child)
         return found
+
+    def message_box(self):
+        """The box's title, its texts and its buttons, as a screen reader
+        finds them on screen; whatever else shows in it, under "others"."""
+        dialogs = self.dialogs()
+        if not dialogs:
+            return None
+        if len(dialogs) > 1:
+            raise AssertionError("%d boxes open" % len(dialogs))
+        box = {"title": dialogs[0].get_name(), "texts": [], "buttons": []}
+        for role, name in _showing(dialogs[0]):
+            if role == "label":
+                box["texts"].append(name)
+            elif role == "push button":
+                box["buttons"].append(name)
+            else:
+                box.setdefault("others", []).append((role, name))
+        return box
 
     def tooltip(self):
         """The text of the tooltip on screen, or None."""
@@ -287,48 +281,18 @@ class Program:
 
     # --- acting, as a person does
 
-    def click(self, name, button=1):
-        x, y = BY_NAME[name].centre
-        self.click_at(x, y, button)
-
-    def point_at(self, name):
-        x, y = BY_NAME[name].centre
-        xdotool(self.desktop, "mousemove", "--window", self.window, x, y)
-
     def resize(self, width, height):
         """As a window manager does when the user drags the window's edge."""
-        xdotool(self.desktop, "windowsize", "--sync", self.window, width, height)
+        self.xdotool("windowsize", "--sync", self.window, width, height)
 
-    def click_at(self, x, y, button=1):
-        # Motion and click go through the server in order, so the click lands
-        # where the pointer went. (--sync would wait forever when the pointer
-        # is already there.)
-        xdotool(self.desktop, "mousemove", "--window", self.window, x, y, "click", button)
+    def keyboard_to_box(self, box):
+        # A window manager keeps the keyboard on a modal box whatever is
+        # clicked beneath it; none runs here, so we hand it over.
+        self.focus_window(box)
 
-    def request_close(self):
-        """What a window manager sends when the user clicks the close button."""
-        send_close_request(self.desktop.display, self.window)
-
-    def wait_exit(self, timeout=TIMEOUT):
-        """The program's exit status once it has ended by itself."""
-        try:
-            return self.child.process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise AssertionError("diapason still runs %.0f s after the close" % timeout) from None
-
-    def focus_window(self, window):
-        xdotool(self.desktop, "windowfocus", "--sync", window)
-
-    def key(self, *keys):
-        xdotool(self.desktop, "key", "--delay", 30, *keys)
-
-    def type(self, text):
-        xdotool(self.desktop, "type", "--delay", 30, text)
-
-    def select_all_in(self, name):
-        """Clicks into a text box and selects its whole text."""
-        self.click(name)
-        self.key("ctrl+a")
+    def keyboard_to_window(self):
+        # The toolkit gives its window the keyboard back as the box closes.
+        pass
 
     # --- acting, as a screen reader does
 
@@ -367,16 +331,13 @@ class Program:
 
     # --- the window on screen
 
-    def geometry(self):
-        """Left, top, width, height of the client area on the screen."""
-        out = xdotool(self.desktop, "getwindowgeometry", "--shell", self.window)
-        values = dict(line.split("=", 1) for line in out.splitlines())
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
     def screenshot(self):
         if self.wayland:
             raise DesktopError("no screenshot of a Wayland client")
         return Screenshot(self.desktop, self.geometry()[:2])
+
+    def save_screenshot(self, path):
+        self.screenshot().save(path)
 
     def wayland_requests(self):
         """The requests the program made of the compositor, from its
@@ -395,22 +356,6 @@ class Program:
 
     # --- hearing
 
-    def mark(self, settle=SETTLE_S):
-        """A point in the recording after everything played so far has ended.
-
-        A read through AT-SPI is answered only once the window's thread is
-        free, so once it returns no tone is playing; the recording then gets
-        the time to hold that tone's end (`settle` seconds: more on a sink
-        that runs behind)."""
-        self.text("txtFreq")
-        return self.recording.record_for(settle)
-
-    def tones_since(self, start, settle=SETTLE_S):
-        """Every tone from `start` until the window is idle again and the
-        recording has caught up with it."""
-        end = self.mark(settle)
-        return tones.find_tones(self.recording.samples(start, end), SAMPLE_RATE)
-
     def streams(self):
         """The program's playback streams as the sound server lists them
         (`pactl list sink-inputs`), each with its index, its client and its
@@ -421,77 +366,6 @@ class Program:
         pid = str(self.child.pid)
         return [stream for stream in json.loads(listed)
                 if stream["properties"].get("application.process.id") == pid]
-
-    def wait_onsets(self, start, count, timeout=TIMEOUT):
-        """Waits until `count` tones have begun since `start`; returns the
-        position of the last onset. Scans only what is new at each poll."""
-        min_gap = int(tones.MIN_GAP_MS * SAMPLE_RATE / 1000)
-        state = {"scanned": start, "last": None, "onsets": []}
-
-        def begun():
-            end = self.recording.position()
-            chunk = self.recording.samples(state["scanned"], end)
-            for offset, value in enumerate(chunk):
-                if value > tones.THRESHOLD or value < -tones.THRESHOLD:
-                    index = state["scanned"] + offset
-                    if state["last"] is None or index - state["last"] > min_gap:
-                        state["onsets"].append(index)
-                    state["last"] = index
-            state["scanned"] = end
-            return len(state["onsets"]) >= count
-
-        try:
-            wait_for(begun, timeout, "%d tones to begin" % count)
-        except DesktopError as error:
-            raise AssertionError("%s; %d began" % (error, len(state["onsets"]))) from None
-        return state["onsets"][count - 1]
-
-    def silent_for(self, start, seconds):
-        """The tones in `seconds` of recording from `start`, once recorded."""
-        end = start + int(seconds * SAMPLE_RATE)
-        self.recording.wait_until(end)
-        return tones.find_tones(self.recording.samples(start, end), SAMPLE_RATE)
-
-
-class _ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                ("data", ctypes.c_long * 5)]
-
-
-class _XEvent(ctypes.Union):
-    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
-
-
-def send_close_request(display, window):
-    """A WM_DELETE_WINDOW message, as the close button of a window manager
-    sends it; no tool on the machine sends one without a window manager."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(_XEvent)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    connection = x11.XOpenDisplay(display.encode())
-    if not connection:
-        raise DesktopError("cannot open display " + display)
-    try:
-        event = _XEvent()
-        event.xclient.type = 33  # ClientMessage
-        event.xclient.window = window
-        event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
-        event.xclient.format = 32
-        event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
-        event.xclient.data[1] = 0  # CurrentTime
-        if not x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event)):
-            raise DesktopError("XSendEvent failed")
-        x11.XFlush(connection)
-    finally:
-        x11.XCloseDisplay(connection)
 
 
 class Screenshot:

@@ -1,14 +1,31 @@
 # SPDX-FileCopyrightText: 2026 The Diapason developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-"""What every scenario shares: the desktop of this run and a fresh program."""
+"""What every scenario shares: the desktop of this run, the window it runs
+on, and a fresh program.
+
+A scenario class runs on every window kind in its `window_kinds`
+(window_kinds.py): the Qt window's alone by default, both for the
+scenarios that the two windows share. run.py, told which window it tests,
+loads only the classes meant for it, and each scenario reads what differs
+between the windows from `self.kind`.
+"""
 
 import os
 import sys
 import unittest
 
 import tones
-from program import Program
+from window_kinds import WINDOW_KINDS
+
+# What the program plays: a conversion's tone, and a loop's piece (the
+# design's kConversionToneMs and kLoopPieceMs).
+TONE_MS = 200
+PIECE_MS = 1000
+
+# What either window shows as it opens at 440 Hz (Driver.panel()).
+OPENING = {"txtNote": "A4", "txtFreq": "440", "labelNote": "Note A0 à G9",
+           "labelFreq": "Fréquence", "chkBemol": False, "chkboucle": False, "preset": None}
 
 # A tone heard whole spans its length but for the few samples at the foot of
 # each fade that stay under the analysis's threshold (well under a
@@ -19,21 +36,51 @@ WHOLE_LONGER_MS = 0.5
 # A loop of one piece ends with its fade-out once the next tick has found the
 # toggle released: its tone is that much longer than the piece.
 LOOP_LONGER_MS = 40
+# The last half-period of a tone that fades out stands at this much of its
+# steady level at the most; one cut where it stood is at nearly all of it.
+FADED_LEVEL = 0.5
 
-# Set by run.py before any test runs.
+# The window kinds of the scenarios that both windows share.
+BOTH = tuple(WINDOW_KINDS)
+
+# Set by run.py before any test runs: the desktop, the window kind,
+# start_program(*arguments, title=...), which starts the program on it
+# (console=True too for the Win32 window: diapason.com), and for the Win32
+# window the Wine session (winprogram.WineSession).
 desktop = None
 program_path = None
 artifacts = None
+kind = None
+start_program = None
+session = None
 
 
 class Scenario(unittest.TestCase):
     """Each test meets the program as it opens: a new process, a new window."""
 
+    window_kinds = ("qt",)
+    # False: the test starts the program itself (start()), with arguments.
+    starts_program = True
+
     def setUp(self):
-        if desktop is None or program_path is None:
+        if desktop is None or start_program is None:
             raise RuntimeError("the scenarios run through run.py, which starts the desktop")
-        self.program = Program(desktop, program_path)
-        self.addCleanup(self.program.close)
+        self.kind = kind
+        self.program = None
+        if self.starts_program:
+            self.start()
+
+    def start(self, *arguments, **keywords):
+        """The program started anew with `arguments`, stopped after the test;
+        the one before it stopped first (the probe finds the window by its
+        class, of which one runs at a time)."""
+        if self.program is not None:
+            self.program.close()
+            self.program = None
+        program = start_program(*arguments, **keywords)
+        self.addCleanup(program.close)
+        self.program = program
+        return program
 
     def report_failure(self):
         """Called by the runner as a failure is found, while the window is still up."""
@@ -42,9 +89,9 @@ class Scenario(unittest.TestCase):
             return
         if artifacts:
             os.makedirs(artifacts, exist_ok=True)
-            path = os.path.join(artifacts, self.id() + ".png")
+            path = os.path.join(artifacts, "%s.%s.png" % (kind.name, self.id()))
             try:
-                program.screenshot().save(path)
+                program.save_screenshot(path)
                 sys.stderr.write("screenshot: %s\n" % path)
             except Exception as error:
                 sys.stderr.write("no screenshot: %s\n" % error)
@@ -76,6 +123,13 @@ class Scenario(unittest.TestCase):
             # A change of pitch is placed to within a pitch window.
             self.assertGreaterEqual(part.duration_ms, shortest - tones.PITCH_WINDOW_MS, message)
             self.assertLessEqual(part.duration_ms, longest + tones.PITCH_WINDOW_MS, message)
+
+    def assertFadesOut(self, samples, tone, what=""):
+        """The tone's end is a fade-out, not a step from its level to nothing."""
+        level = tones.end_level(samples, tone)
+        self.assertIsNotNone(level, "%s: %s too short to tell its end" % (what, tone))
+        self.assertLess(level, FADED_LEVEL, "%s ends in a step at %.0f %% of its level: %s" % (
+            what, 100 * level, tone))
 
     def assertSilent(self, heard, what=""):
         self.assertEqual(heard, [], "%s heard %s, expected silence" % (what, tones.describe(heard)))

@@ -18,9 +18,8 @@ import time
 from desktop import STOP_TIMEOUT, DesktopError
 
 # A window that keeps answering waits for no more than the piece it is
-# playing: its 1000 ms, the 250 ms a tone may overrun when the server fails
-# under it, and the round trip of the question, generous for a loaded machine.
-PIECE_MS = 1000
+# playing, the 250 ms a tone may overrun when the server fails under it, and
+# the round trip of the question, generous for a loaded machine.
 OVERRUN_MS = 250
 ROUND_TRIP_MS = 250
 

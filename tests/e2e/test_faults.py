@@ -14,8 +14,8 @@ import sound_faults
 import tones
 from desktop import SAMPLE_RATE, DesktopError, wait_for
 from program import TIMEOUT
-from scenario import Scenario
-from sound_faults import OVERRUN_MS, PIECE_MS, ROUND_TRIP_MS
+from scenario import PIECE_MS, Scenario
+from sound_faults import OVERRUN_MS, ROUND_TRIP_MS
 
 # Long enough for a few pieces and the questions asked during them.
 PROBE_S = 3.5

@@ -1,21 +1,27 @@
 # SPDX-FileCopyrightText: 2026 The Diapason developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-"""The keyboard alone: the Tab order, and Enter and Escape pressing nothing."""
-
-import unittest
+"""The keyboard alone, on both windows: the Tab order, Enter and Escape
+pressing nothing, and the space bar and the arrows pressing what has the
+focus."""
 
 from desktop import wait_for
-from program import CONTROLS, PRESETS, TIMEOUT, TITLE
-from scenario import Scenario
+from driver import TITLE
+from design import PRESETS
+from scenario import BOTH, OPENING, TONE_MS, Scenario
 
-# The design's Tab order up to the presets, without the labels, which never
-# take the focus.
-TAB_ORDER = [control.name for control in CONTROLS
-             if control.kind not in ("Label", "PresetButton")]
+# The Tab order up to the presets, without the labels, which never take the
+# focus.
+TAB_ORDER = ["txtNote", "cmdNoteToFreq", "chkBemol", "txtFreq", "cmdFreqToNote", "cmdBeep",
+             "chkboucle"]
+# Each string's pitch, as its preset writes it.
+STRING_PITCH = {"optNote0": 165, "optNote1": 220, "optNote2": 294, "optNote3": 392,
+                "optNote4": 494, "optNote5": 659}
 
 
 class KeyboardTest(Scenario):
+    window_kinds = BOTH
+
     def press_and_follow_focus(self, key):
         """Presses a key that moves the focus; returns where it went."""
         before = self.program.focused_control()
@@ -25,7 +31,7 @@ class KeyboardTest(Scenario):
             now = self.program.focused_control()
             return now if now != before else None
 
-        return wait_for(moved, TIMEOUT, "the focus to leave %s" % before)
+        return wait_for(moved, self.program.TIMEOUT, "the focus to leave %s" % before)
 
     def test_tab_goes_round_the_controls_in_order(self):
         program = self.program
@@ -40,11 +46,14 @@ class KeyboardTest(Scenario):
         self.assertEqual(seen[:len(TAB_ORDER) - 1], TAB_ORDER[1:], seen)
         group = seen[len(TAB_ORDER) - 1:-1]
         self.assertTrue(group and group == sorted(group) and set(group) <= set(PRESETS), seen)
+        # Both windows make them one stop: the first string, none pressed.
+        self.assertEqual(group, ["optNote0"], seen)
         self.assertEqual(seen[-1], "txtNote", seen)
 
     def test_enter_and_escape_press_nothing_wherever_the_focus_is(self):
         program = self.program
         before = program.panel()
+        self.assertEqual(before, OPENING)
         start = program.mark()
         stops = [program.focused_control()]
         for _ in TAB_ORDER:
@@ -56,6 +65,7 @@ class KeyboardTest(Scenario):
 
         self.assertSilent(program.tones_since(start), "Enter and Escape")
         self.assertEqual(program.panel(), before)
+        self.assertIsNone(program.message_box())
         self.assertEqual(len(program.windows(TITLE)), 1, "the window is still open")
 
         # The keys did reach the buttons that ignored them: the space bar
@@ -64,5 +74,32 @@ class KeyboardTest(Scenario):
             self.press_and_follow_focus("shift+Tab")
         start = program.mark()
         program.key("space")
-        self.assertTones(program.tones_since(start), [(440, 200)], "space on the loudspeaker")
+        self.assertTones(program.tones_since(start), [(440, TONE_MS)],
+                         "space on the loudspeaker")
 
+    def test_the_keyboard_presses_what_has_the_focus(self):
+        program = self.program
+        # Tab to the loudspeaker, then to the first string.
+        table = [
+            # keys, focus after them, panel values, tones
+            (["Tab"] * 5, "cmdBeep", {}, []),
+            (["space"], "cmdBeep", {}, [(440, TONE_MS)]),
+            (["Tab", "Tab"], "optNote0", {"preset": None}, []),
+            (["space"], "optNote0", {"preset": "optNote0", "txtFreq": "165"},
+             [(165, TONE_MS)]),
+        ]
+        # Among the strings, an arrow moves the focus to a string that it
+        # presses as the focus reaches it, as each window's platform moves.
+        table += [([key], string, {"preset": string, "txtFreq": str(STRING_PITCH[string])},
+                   [(STRING_PITCH[string], TONE_MS)])
+                  for key, string in self.kind.string_arrows]
+        # Out of the strings, the pressed one stays pressed.
+        last = self.kind.string_arrows[-1][1]
+        table.append((["Tab"], "txtNote", {"preset": last}, []))
+        for keys, focus, values, heard in table:
+            with self.subTest(" ".join(keys)):
+                start = program.mark()
+                program.key(*keys)
+                program.wait_focused(focus)
+                program.wait_panel(**values)
+                self.assertTones(program.tones_since(start), heard, " ".join(keys))

@@ -1,41 +1,27 @@
 # SPDX-FileCopyrightText: 2026 The Diapason developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-"""A letter in the frequency box: the one message the user can meet."""
+"""A letter in the frequency box: the one message the user can meet, on
+both windows."""
 
 import subprocess
-import unittest
 
-from gi.repository import Atspi
-
-from program import MESSAGE_TITLE, TIMEOUT, states_of
 from desktop import wait_for
-from scenario import Scenario
+from driver import MESSAGE_TITLE
+from scenario import BOTH, TONE_MS, Scenario
 
 
 def _x_properties(program, window, *names):
     out = subprocess.run(["xprop", "-id", str(window)] + list(names),
                          env=program.desktop.environment(), capture_output=True,
-                         timeout=TIMEOUT).stdout.decode()
+                         timeout=program.TIMEOUT).stdout.decode()
     return dict(line.split(" = ", 1) if " = " in line else (line.split(":", 1)[0], line)
                 for line in out.splitlines())
 
 
-def _showing(accessible):
-    """The leaves of an accessible tree that are on screen, as (role, name)."""
-    found = []
-    for index in range(accessible.get_child_count()):
-        child = accessible.get_child_at_index(index)
-        if Atspi.StateType.SHOWING not in states_of(child):
-            continue
-        if child.get_child_count() == 0:
-            found.append((child.get_role_name(), child.get_name()))
-        else:
-            found.extend(_showing(child))
-    return found
-
-
 class MessageTest(Scenario):
+    window_kinds = BOTH
+
     def test_a_letter_shows_one_modal_box_and_changes_nothing(self):
         program = self.program
         program.select_all_in("txtFreq")
@@ -44,38 +30,42 @@ class MessageTest(Scenario):
 
         start = program.mark()
         program.type("a")
-        boxes = wait_for(lambda: program.windows(MESSAGE_TITLE), TIMEOUT, "the message box")
+        boxes = wait_for(lambda: program.windows(MESSAGE_TITLE), program.TIMEOUT,
+                         "the message box")
         self.assertEqual(len(boxes), 1, "one box")
         properties = _x_properties(program, boxes[0], "_NET_WM_NAME", "_NET_WM_STATE",
                                    "WM_TRANSIENT_FOR")
         self.assertEqual(properties["_NET_WM_NAME(UTF8_STRING)"], '"%s"' % MESSAGE_TITLE)
-        self.assertIn("_NET_WM_STATE_MODAL", properties["_NET_WM_STATE(ATOM)"])
+        if self.kind.box_modal_on_x:
+            self.assertIn("_NET_WM_STATE_MODAL", properties["_NET_WM_STATE(ATOM)"])
         self.assertIn("0x%x" % program.window, properties["WM_TRANSIENT_FOR(WINDOW)"])
+        # The text and one OK button, nothing else: no icon.
+        box = wait_for(program.message_box, program.TIMEOUT, "the box in the window")
+        self.assertEqual(box, {"title": MESSAGE_TITLE, "texts": ["Nombre erroné"],
+                               "buttons": ["OK"]})
 
-        dialogs = program.dialogs()
-        self.assertEqual(len(dialogs), 1)
-        self.assertEqual(dialogs[0].get_name(), MESSAGE_TITLE)
-        # The text and one OK button; no icon on screen.
-        self.assertEqual(sorted(_showing(dialogs[0])),
-                         [("label", "Nombre erroné"), ("push button", "OK")])
-
-        # The window beneath takes no input while the box is open.
-        program.click("cmdBeep")
-        # A window manager keeps the keyboard on a modal box whatever is
-        # clicked beneath it; none runs here, so we hand it back.
-        program.focus_window(boxes[0])
+        # The window beneath takes no input while the box is open: a click
+        # on a string there, at the window's edge, beside the box, not on it.
+        left, top, width, height = program.geometry(boxes[0])
+        x, y = program.centre("optNote5")
+        x, y = x + program.geometry()[0], y + program.geometry()[1]
+        self.assertFalse(left <= x < left + width and top <= y < top + height,
+                         "the string is under the box")
+        program.click("optNote5")
+        program.keyboard_to_box(boxes[0])
         program.key("Return")
-        wait_for(lambda: not program.windows(MESSAGE_TITLE), TIMEOUT, "the box to close")
+        wait_for(lambda: not program.windows(MESSAGE_TITLE), program.TIMEOUT, "the box to close")
 
         self.assertSilent(program.tones_since(start), "the letter, and a click under the box,")
         self.assertEqual(program.windows(MESSAGE_TITLE), [], "a second box")
+        self.assertIsNone(program.message_box(), "a second box")
         self.assertEqual(program.panel(), dict(before, txtFreq="44a"))
 
         # Live conversion is still on.
         start = program.mark()
+        program.keyboard_to_window()
         program.key("BackSpace")
         program.wait_panel(txtFreq="44")
         program.type("0")
         program.wait_panel(txtFreq="440", txtNote="A4", labelNote="(440 Hz)")
-        self.assertTones(program.tones_since(start), [(44, 200), (440, 200)])
-
+        self.assertTones(program.tones_since(start), [(44, TONE_MS), (440, TONE_MS)])

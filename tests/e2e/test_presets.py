@@ -1,14 +1,14 @@
 # SPDX-FileCopyrightText: 2026 The Diapason developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-"""The six guitar presets."""
+"""The six guitar presets, on both windows."""
 
-import unittest
-
-from scenario import Scenario
+from scenario import BOTH, TONE_MS, Scenario
 
 
 class PresetsTest(Scenario):
+    window_kinds = BOTH
+
     def test_each_preset_writes_converts_sounds_and_releases_the_one_before(self):
         program = self.program
         # A flat shown before the first preset: the preset's conversion clears
@@ -33,7 +33,7 @@ class PresetsTest(Scenario):
                 self.assertFalse(panel["chkBemol"])
                 # Only the note-to-frequency direction writes it.
                 self.assertEqual(panel["labelFreq"], "Note : la 4 (bémol)")
-                self.assertTones(program.tones_since(start), [(pitch, 200)], preset)
+                self.assertTones(program.tones_since(start), [(pitch, TONE_MS)], preset)
 
     def test_the_last_preset_stays_pressed_while_the_user_types(self):
         program = self.program
@@ -43,3 +43,9 @@ class PresetsTest(Scenario):
         program.type("C4")
         program.wait_panel(txtFreq="262", txtNote="C4", preset="optNote3")
 
+    def test_the_presets_follow_the_reference_pitch(self):
+        program = self.start("--a4", "442", title="la = 442 Hz — Calcul de fréquence")
+        start = program.mark()
+        program.click("optNote0")
+        program.wait_panel(txtFreq="166", txtNote="E3", preset="optNote0")
+        self.assertTones(program.tones_since(start), [(166, TONE_MS)], "E at 442")

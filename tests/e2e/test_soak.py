@@ -17,7 +17,7 @@ import unittest
 
 import tones
 from desktop import SAMPLE_RATE
-from scenario import Scenario
+from scenario import PIECE_MS, Scenario
 
 SOAK_S = float(os.environ.get("DIAPASON_SOAK_SECONDS", "120"))
 # Memory and descriptors are compared from here on: the first minute is the
@@ -26,7 +26,6 @@ SETTLED_S = 60.0
 MAX_GROWTH_KB = 1024
 # One user action (a preset, or the last digit changed) this often.
 ACTION_EVERY_S = 2.5
-PIECE_MS = 1000
 # Between two tones (the box briefly not converting) the window only goes
 # back to its next tick; a missing piece would leave a second of silence.
 MAX_GAP_MS = 100

@@ -47,6 +47,30 @@ class ToneAnalysisTest(unittest.TestCase):
                 self.assertAlmostEqual(found[0].start_ms, 50, delta=1.0)
                 self.assertFalse(found[0].cut)
 
+    def test_an_end_faded_out_is_told_from_a_step_at_any_phase(self):
+        faded = tone(440, 200)
+        table = [
+            # tag, the tone, its end level at the most or at the least
+            ("faded out", faded, None, 0.2),
+            # Cut before its fade-out, at three points of its last period
+            # (109 samples at 440 Hz).
+            ("stopped in a step, 3 samples on", faded[:9600 - FADE - 3], 0.95, None),
+            ("stopped in a step, 30 samples on", faded[:9600 - FADE - 30], 0.95, None),
+            ("stopped in a step, 57 samples on", faded[:9600 - FADE - 57], 0.95, None),
+        ]
+        for tag, signal, least, most in table:
+            with self.subTest(tag):
+                samples = silence(20) + signal + silence(20)
+                found = tones.find_tones(samples, RATE)
+                self.assertEqual(len(found), 1, tones.describe(found))
+                level = tones.end_level(samples, found[0])
+                if least is not None:
+                    self.assertGreaterEqual(level, least)
+                if most is not None:
+                    self.assertLessEqual(level, most)
+        self.assertIsNone(tones.end_level(samples, tones.find_tones(
+            silence(20) + tone(100, 200) + silence(20), RATE)[0]), "too low to tell")
+
     def test_tones_two_milliseconds_apart_stay_apart(self):
         signal = silence(20) + tone(440, 1000) + silence(2) + tone(440, 1000) + silence(20)
         found = tones.find_tones(signal, RATE)

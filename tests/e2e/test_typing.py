@@ -1,14 +1,15 @@
 # SPDX-FileCopyrightText: 2026 The Diapason developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-"""Live conversion as the user types, in both boxes, and the flat box."""
+"""Live conversion as the user types, in both boxes, and the flat box, on
+both windows."""
 
-import unittest
-
-from scenario import Scenario
+from scenario import BOTH, TONE_MS, Scenario
 
 
 class TypingTest(Scenario):
+    window_kinds = BOTH
+
     def test_a_note_typed_converts_and_sounds_once(self):
         program = self.program
         table = [
@@ -24,7 +25,7 @@ class TypingTest(Scenario):
                 program.type(typed)
                 program.wait_panel(txtNote=typed, txtFreq=frequency, labelFreq=caption)
                 # The letter alone is no note: only the octave digit converts.
-                self.assertTones(program.tones_since(start), [(pitch, 200)], typed)
+                self.assertTones(program.tones_since(start), [(pitch, TONE_MS)], typed)
         # Only the other direction writes the note caption.
         self.assertEqual(program.text("labelNote"), "Note A0 à G9")
 
@@ -41,7 +42,7 @@ class TypingTest(Scenario):
                 program.click("chkBemol")
                 program.wait_panel(chkBemol=checked, txtFreq=frequency, labelFreq=caption,
                                    txtNote="A4")
-                self.assertTones(program.tones_since(start), [(pitch, 200)], tag)
+                self.assertTones(program.tones_since(start), [(pitch, TONE_MS)], tag)
 
     def test_what_is_no_note_converts_nothing_and_a_third_character_is_cut(self):
         program = self.program
@@ -50,7 +51,7 @@ class TypingTest(Scenario):
             # frequency, caption, tones
             ("a4", "a4", "440", "Fréquence", []),
             ("H4", "H4", "440", "Fréquence", []),
-            ("A45", "A4", "440", "Note : la 4", [(440, 200), (440, 200)]),
+            ("A45", "A4", "440", "Note : la 4", [(440, TONE_MS), (440, TONE_MS)]),
         ]
         for typed, shown, frequency, caption, heard in table:
             with self.subTest(typed):
@@ -66,9 +67,9 @@ class TypingTest(Scenario):
             # typed over the selected frequency box, note, flat, the tones of
             # "2", "26", "261": one conversion and one tone per digit. Two or
             # four hertz hold too few periods in 200 ms for a pitch.
-            ("261", "C4", False, [(None, 200), (26, 200), (261, 200)]),
+            ("261", "C4", False, [(None, TONE_MS), (26, TONE_MS), (261, TONE_MS)]),
             # The flat set by the conversion starts no second tone.
-            ("466", "B4", True, [(None, 200), (46, 200), (466, 200)]),
+            ("466", "B4", True, [(None, TONE_MS), (46, TONE_MS), (466, TONE_MS)]),
         ]
         for typed, note, flat, heard in table:
             with self.subTest(typed):
@@ -86,4 +87,5 @@ class TypingTest(Scenario):
         # "46", "4", then the empty box, which converts nothing; "4", "44",
         # "440", whose clearing of the flat box starts no tone of its own.
         self.assertTones(program.tones_since(start),
-                         [(46, 200), (None, 200), (None, 200), (44, 200), (440, 200)])
+                         [(46, TONE_MS), (None, TONE_MS), (None, TONE_MS), (44, TONE_MS),
+                          (440, TONE_MS)])

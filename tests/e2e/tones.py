@@ -140,5 +140,27 @@ def _frequency(samples, begin, end, rate):
     return rate / (2.0 * half_period)
 
 
+# How much of a tone's end end_level() reads.
+END_MS = 1.0
+# Over END_MS, a sine of this pitch or more passes a peak of its own.
+END_LOWEST_HZ = 250
+
+
+def end_level(samples, tone):
+    """The tone's level over its last END_MS, as a fraction of its steady
+    level: far under 1 where it fades out, nearly 1 where it stops in a
+    step, a click, whatever the phase it stops at. None for a tone too short
+    or too low (under END_LOWEST_HZ) to tell."""
+    if tone.frequency is None or tone.frequency < END_LOWEST_HZ:
+        return None
+    edge = int(EDGE_MS * tone.rate / 1000)
+    end = int(END_MS * tone.rate / 1000)
+    steady = samples[tone.start + edge:tone.end - edge]
+    if not steady:
+        return None
+    level = max(abs(value) for value in steady)
+    return max(abs(value) for value in samples[tone.end - end:tone.end]) / level
+
+
 def describe(tones):
     return "[" + "; ".join(str(tone) for tone in tones) + "]" if tones else "silence"

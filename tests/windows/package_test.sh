@@ -33,7 +33,8 @@ done
 rm -rf "$dir"
 mkdir -p "$dir"
 wine() { "$wine_run" --dir "$dir" "$@"; }
-trap '"$wine_run" --dir "$dir" --stop' EXIT
+# Every process of the prefix stopped on the way out; one left fails the test.
+trap 'status=$?; "$wine_run" --dir "$dir" --stop || status=1; exit $status' EXIT
 wine --setup >/dev/null
 
 drive_c=$dir/prefix/drive_c

@@ -1,13 +1,12 @@
 # SPDX-FileCopyrightText: 2026 The Diapason developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-"""The window as it opens: title, client area, every control's place at 96
-and at 192 dpi, the Tab order, and Enter and Escape pressing nothing."""
+"""The Win32 window as it opens under Wine: title, client area, every
+control's place at 96 and at 192 dpi as Windows has them, and the console
+program that opens it."""
 
-from desktop import wait_for
-import winscenario
-from winscenario import WindowsScenario
-from wine import TIMEOUT
+import scenario
+from scenario import OPENING, Scenario
 
 # name, place at 96 dpi, place at 192 dpi (client-area pixels: left, top,
 # width, height), in Tab order.
@@ -29,15 +28,12 @@ PLACES = [
     ("optNote4", [216, 27, 17, 17], [432, 54, 34, 34]),
     ("optNote5", [216, 47, 17, 17], [432, 94, 34, 34]),
 ]
-OPENING = {"txtNote": "A4", "txtFreq": "440", "labelNote": "Note A0 à G9",
-           "labelFreq": "Fréquence", "chkBemol": False, "chkboucle": False, "preset": None}
-# The focus from the note box on, one Tab at a time: the labels take none,
-# the six strings are one stop.
-TAB_ORDER = ["cmdNoteToFreq", "chkBemol", "txtFreq", "cmdFreqToNote", "cmdBeep", "chkboucle",
-             "optNote0", "txtNote"]
 
 
-class WindowTest(WindowsScenario):
+class WindowTest(Scenario):
+    window_kinds = ("win32",)
+    starts_program = False
+
     def check_window(self, dpi, client, column):
         program = self.program
         info = program.ask("window")
@@ -51,7 +47,7 @@ class WindowTest(WindowsScenario):
                 self.assertEqual(places[row[0]], row[column])
 
     def test_at_96_dpi(self):
-        program = self.start_program()
+        program = self.start()
         self.check_window(96, [242, 69], 1)
         info = program.ask("window")
         self.assertEqual(info["title"], "Calcul de fréquence")
@@ -62,41 +58,23 @@ class WindowTest(WindowsScenario):
         self.assertSilent(program.tones_since(program.started_at), "the window's opening")
 
     def test_at_192_dpi_every_control_is_twice_as_large_in_its_place(self):
-        session = winscenario.session
+        session = scenario.session
         session.set_dpi(192)
         self.addCleanup(session.set_dpi, 96)
-        self.start_program()
+        self.start()
         self.check_window(192, [484, 138], 2)
 
     def test_the_reference_pitch_is_in_the_title(self):
-        program = self.start_program("--a4", "442", title="la = 442 Hz — Calcul de fréquence")
+        program = self.start("--a4", "442", title="la = 442 Hz — Calcul de fréquence")
         self.assertEqual(program.ask("window")["title"], "la = 442 Hz — Calcul de fréquence")
         self.assertEqual(program.panel()["txtFreq"], "442")
 
     def test_the_console_program_opens_the_window_and_returns(self):
         # As cmd.exe runs "diapason --a4 415": the window opens with the
         # options given, and the prompt comes back at once.
-        program = self.start_program("--a4", "415", console=True,
-                                     title="la = 415 Hz — Calcul de fréquence")
-        self.assertEqual(program.child.process.wait(TIMEOUT), 0)
+        program = self.start("--a4", "415", console=True,
+                             title="la = 415 Hz — Calcul de fréquence")
+        self.assertEqual(program.wait_exit(), 0)
         self.assertTrue(program.ask("window")["found"], "the window outlives the console program")
         # The window opens on that A4.
         self.assertEqual(program.panel(), dict(OPENING, txtFreq="415"))
-
-    def test_tab_order_and_the_keys_that_press_nothing(self):
-        program = self.start_program()
-        for expected in TAB_ORDER:
-            with self.subTest(expected):
-                program.key("Tab")
-                wait_for(lambda: program.ask("window")["focus"] == expected, TIMEOUT,
-                         "the focus on " + expected)
-        start = program.mark()
-        # In the note box, then on the loudspeaker button.
-        program.key("Return", "Escape")
-        program.key(*["Tab"] * (TAB_ORDER.index("cmdBeep") + 1))
-        wait_for(lambda: program.ask("window")["focus"] == "cmdBeep", TIMEOUT,
-                 "the focus on cmdBeep")
-        program.key("Return", "Escape")
-        self.assertSilent(program.tones_since(start), "Enter and Escape")
-        self.assertIsNone(program.ask("window")["box"])
-        self.assertEqual(program.panel(), OPENING)

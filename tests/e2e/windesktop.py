@@ -7,9 +7,10 @@
 
 Wine makes no window without a display, and the desktop window of a
 prefix belongs to the display of the program that first needed it: a test
-that makes real windows gets an Xvfb and a prefix of its own (wine.py), so
-that it neither takes nor finds another test's display. Its output is
-passed on, and its exit status.
+that makes real windows gets an Xvfb and a prefix of its own
+(winprogram.py), so that it neither takes nor finds another test's display.
+Its output is passed on, and its exit status; a process of the prefix left
+behind is said in a line "FAIL: ..." and fails it.
 """
 
 import argparse
@@ -17,11 +18,9 @@ import os
 import subprocess
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from wine import WINE, WineSession  # noqa: E402  (puts the e2e harness on the path)
-from desktop import Desktop  # noqa: E402
+from desktop import Desktop
+from run import stop_on_signals
+from winprogram import WineSession
 
 
 def main():
@@ -29,7 +28,9 @@ def main():
     parser.add_argument("--wine-dir", required=True)
     parser.add_argument("program", nargs=argparse.REMAINDER)
     args = parser.parse_args()
+    stop_on_signals()
     desktop = Desktop(accessibility=False)
+    status = 1
     try:
         desktop.start(sound=False)
         session = WineSession(desktop, args.wine_dir)
@@ -39,14 +40,19 @@ def main():
         # CTest waits for its end.
         output = os.path.join(desktop.root, "output.log")
         with open(output, "wb") as log:
-            result = subprocess.run([WINE] + args.program, env=session.environment(),
-                                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                                    timeout=240)
+            status = subprocess.run(session.command(*args.program), env=session.environment(),
+                                    stdin=subprocess.DEVNULL, stdout=log,
+                                    stderr=subprocess.STDOUT, timeout=240).returncode
         with open(output, "rb") as log:
             sys.stdout.write(log.read().decode("utf-8", "replace"))
-        return result.returncode
+        sys.stdout.flush()
     finally:
-        desktop.stop()
+        try:
+            desktop.stop()
+        except Exception as error:
+            print("FAIL: %s" % error)
+            status = 1
+    return status
 
 
 if __name__ == "__main__":
