@@ -20,6 +20,11 @@ constexpr double kAmplitude = 0.25 * 32767.0;
 // 200 ms tone keeps its attack.
 constexpr int kFadeMs = 4;
 
+// Below this a tone is no pitch but a slow swing of the loudspeaker, which the
+// short fade would end near full level: a thump. Such a tone fades in and out
+// over its whole length instead (1 Hz, the first digit of 196, included).
+constexpr std::int32_t kLowestHeardHz = 20;
+
 double envelope(std::int64_t frame, std::int64_t totalFrames, std::int64_t fadeFrames)
 {
     const std::int64_t fromEdge = std::min(frame, totalFrames - 1 - frame);
@@ -51,7 +56,9 @@ void synthesizeToneFrames(std::int32_t frequencyHz, std::int64_t totalFrames,
                           std::int64_t firstFrame, std::span<std::int16_t> out, int sampleRate)
 {
     const std::int64_t fadeFrames =
-        std::min<std::int64_t>(toneFrameCount(kFadeMs, sampleRate), totalFrames / 2);
+        frequencyHz < kLowestHeardHz
+            ? totalFrames / 2
+            : std::min<std::int64_t>(toneFrameCount(kFadeMs, sampleRate), totalFrames / 2);
     // The phase is taken from (f * n) mod rate in integers, so that it stays
     // exact however long the tone: no accumulated drift, no loss of precision.
     const std::int64_t rate = sampleRate;

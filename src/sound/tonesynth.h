@@ -63,7 +63,8 @@ private:
 };
 
 // The whole tone, mono 16-bit: a sine from phase 0 at about -12 dBFS, faded in
-// and out with a raised cosine. Empty when the request cannot be sounded.
+// and out with a raised cosine over 4 ms, or over its whole length below
+// 20 Hz. Empty when the request cannot be sounded.
 std::vector<std::int16_t> synthesizeTone(std::int32_t frequencyHz, std::int32_t durationMs,
                                          int sampleRate = kToneSampleRate);
 

@@ -360,6 +360,16 @@ TEST_P(PulseToneTest, EveryToneIsHeardSampleForSampleAsItWasMade)
     expectSampleExact(expected, tags);
 }
 
+// Below hearing a tone fades over its whole length, so that its first and
+// last milliseconds round to silence: where it starts within a frame or two
+// cannot be told, and it is matched alone (C0, 16 Hz, is in the table above).
+TEST_P(PulseToneTest, AToneBelowHearingIsHeardSampleForSampleFadedOverItsLength)
+{
+    PulseToneOutput output;
+    output.play(1, 200);
+    expectSampleExact({synthesizeTone(1, 200)}, {"1 Hz, the first digit of 196"});
+}
+
 TEST_P(PulseToneTest, TheStreamSaysWhoItIs)
 {
     PulseToneOutput output;

@@ -117,6 +117,50 @@ TEST(ToneSynthesis, HasNoStepWhereTheFadesJoinTheSteadyPart)
     }
 }
 
+struct LowToneCase
+{
+    const char* tag;
+    std::int32_t frequencyHz;
+    // The loudest sample of the tone's first and last 4 ms (192 frames), and of the
+    // whole tone.
+    int edgeFourMsAtMost;
+    int peakAtLeast;
+};
+
+// A tone below hearing is a slow swing that a 4 ms fade would end near full
+// level, a thump: it fades over its whole 200 ms instead, and still sounds.
+// From 20 Hz on, a tone keeps the short fade: 10 to 4 ms before its end a
+// 20 Hz sine is still above 3000.
+TEST(ToneSynthesis, BelowHearingFadesOverItsWholeLengthAndEndsWithoutAStep)
+{
+    const LowToneCase cases[] = {
+        {"1 Hz, the first digit of 196", 1, 100, 4000},
+        {"16 Hz, C0", 16, 100, 7000},
+        {"19 Hz, Eb0", 19, 100, 7000},
+    };
+    for (const LowToneCase& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const std::vector<std::int16_t> t = synthesizeTone(c.frequencyHz, 200);
+        ASSERT_EQ(t.size(), 9600u) << "still its 200 ms";
+        const auto louder = [](int a, int b) { return std::abs(a) < std::abs(b); };
+        EXPECT_LE(std::abs(*std::max_element(t.end() - 192, t.end(), louder)), c.edgeFourMsAtMost);
+        EXPECT_LE(std::abs(*std::max_element(t.begin(), t.begin() + 192, louder)),
+                  c.edgeFourMsAtMost);
+        EXPECT_GE(std::abs(*std::max_element(t.begin(), t.end(), louder)), c.peakAtLeast);
+        int steepest = 0;
+        for (std::size_t i = 1; i < t.size(); ++i) {
+            steepest = std::max(steepest, std::abs(t[i] - t[i - 1]));
+        }
+        // A 19 Hz sine at this level moves up to 20 a sample; the 4 ms fade
+        // from full level moved 60.
+        EXPECT_LE(steepest, 25);
+    }
+    const std::vector<std::int16_t> twenty = synthesizeTone(20, 200);
+    ASSERT_EQ(twenty.size(), 9600u);
+    const auto [low, high] = std::minmax_element(twenty.end() - 480, twenty.end() - 192);
+    EXPECT_GE(std::max(std::abs(*low), std::abs(*high)), 3000) << "20 Hz keeps the short fade";
+}
+
 TEST(ToneSynthesis, PiecesOfALongToneJoinWithoutASeam)
 {
     const std::vector<std::int16_t> whole = synthesizeTone(440, 1000);
