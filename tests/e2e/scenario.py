@@ -33,6 +33,11 @@ OPENING = {"txtNote": "A4", "txtFreq": "440", "labelNote": "Note A0 à G9",
 # stream may that starts playing before the tone is there, is shorter.
 WHOLE_SHORTER_MS = 1.5
 WHOLE_LONGER_MS = 0.5
+# Below 20 Hz a tone fades in and out over its whole length, so that it ends
+# with no thump: its first and last milliseconds, a swing too slow to hear,
+# stay under the threshold (some 10 ms in all at 1 Hz, 6 ms at 16 Hz).
+BELOW_HEARING_HZ = 20
+FADED_SHORTER_MS = 12
 # A loop of one piece ends with its fade-out once the next tick has found the
 # toggle released: its tone is that much longer than the piece.
 LOOP_LONGER_MS = 40
@@ -100,16 +105,21 @@ class Scenario(unittest.TestCase):
     # --- what is heard
 
     def assertTones(self, heard, expected, what="", longer_ms=WHOLE_LONGER_MS):
-        """heard: tones found; expected: (frequency or None, duration ms) in
-        order, each heard whole, and no more than `longer_ms` longer."""
+        """heard: tones found; expected: (frequency or None, duration ms[,
+        "faded"]) in order, each heard whole, and no more than `longer_ms`
+        longer; "faded" (or a frequency below 20 Hz) for a tone below hearing,
+        faded over its length."""
         message = "%s heard %s, expected %s" % (what, tones.describe(heard), expected)
         self.assertEqual(len(heard), len(expected), message)
-        for tone, (frequency, duration_ms) in zip(heard, expected):
+        for tone, (frequency, duration_ms, *faded) in zip(heard, expected):
             self.assertFalse(tone.cut, message)
             if frequency is not None:
                 self.assertIsNotNone(tone.frequency, message)
                 self.assertAlmostEqual(tone.frequency, frequency, delta=1.0, msg=message)
-            self.assertGreaterEqual(tone.duration_ms, duration_ms - WHOLE_SHORTER_MS, message)
+            below_hearing = faded == ["faded"] or (frequency is not None and
+                                                   frequency < BELOW_HEARING_HZ)
+            shorter_ms = FADED_SHORTER_MS if below_hearing else WHOLE_SHORTER_MS
+            self.assertGreaterEqual(tone.duration_ms, duration_ms - shorter_ms, message)
             self.assertLessEqual(tone.duration_ms, duration_ms + longer_ms, message)
 
     def assertPitches(self, parts, expected, what=""):

@@ -66,10 +66,11 @@ class TypingTest(Scenario):
         table = [
             # typed over the selected frequency box, note, flat, the tones of
             # "2", "26", "261": one conversion and one tone per digit. Two or
-            # four hertz hold too few periods in 200 ms for a pitch.
-            ("261", "C4", False, [(None, TONE_MS), (26, TONE_MS), (261, TONE_MS)]),
+            # four hertz hold too few periods in 200 ms for a pitch, and fade
+            # over their length.
+            ("261", "C4", False, [(None, TONE_MS, "faded"), (26, TONE_MS), (261, TONE_MS)]),
             # The flat set by the conversion starts no second tone.
-            ("466", "B4", True, [(None, TONE_MS), (46, TONE_MS), (466, TONE_MS)]),
+            ("466", "B4", True, [(None, TONE_MS, "faded"), (46, TONE_MS), (466, TONE_MS)]),
         ]
         for typed, note, flat, heard in table:
             with self.subTest(typed):
@@ -87,5 +88,5 @@ class TypingTest(Scenario):
         # "46", "4", then the empty box, which converts nothing; "4", "44",
         # "440", whose clearing of the flat box starts no tone of its own.
         self.assertTones(program.tones_since(start),
-                         [(46, TONE_MS), (None, TONE_MS), (None, TONE_MS), (44, TONE_MS),
-                          (440, TONE_MS)])
+                         [(46, TONE_MS), (None, TONE_MS, "faded"), (None, TONE_MS, "faded"),
+                          (44, TONE_MS), (440, TONE_MS)])
