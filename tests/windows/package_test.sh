@@ -32,6 +32,9 @@ done
 
 rm -rf "$dir"
 mkdir -p "$dir"
+# No session bus: with a display and none named, Wine's programs would
+# start one of their own (dbus-launch), which would outlive the prefix.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-session-bus"
 wine() { "$wine_run" --dir "$dir" "$@"; }
 # Every process of the prefix stopped on the way out; one left fails the test.
 trap 'status=$?; "$wine_run" --dir "$dir" --stop || status=1; exit $status' EXIT
