@@ -9,6 +9,7 @@
 
 #include "commandline.h"
 #include "winconsole.h"
+#include "winsoundlog.h"
 
 #include <string>
 #include <windows.h>
@@ -58,6 +59,7 @@ int openWindow()
 
 int wmain()
 {
+    diapason::installSoundLogFromEnvironment();
     const diapason::CommandLine command = diapason::parseCommandLine(
         diapason::commandLineArguments(), diapason::userDecimalSeparator());
     if (command.action == diapason::CommandLine::Action::Window) {

@@ -11,12 +11,14 @@
 #include "mainwindow.h"
 #include "tonesystem.h"
 #include "winconsole.h"
+#include "winsoundlog.h"
 
 #include <commctrl.h>
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int show)
 {
+    diapason::installSoundLogFromEnvironment();
     const diapason::CommandLine command = diapason::parseCommandLine(
         diapason::commandLineArguments(), diapason::userDecimalSeparator());
     if (command.action != diapason::CommandLine::Action::Window) {

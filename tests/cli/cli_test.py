@@ -33,7 +33,11 @@ FULL_DISK = {"stdout": "/dev/full"}
 CLOSED_PIPE = {"stdout": "closed pipe"}
 # The Windows console program copied alone into a folder of its own, without
 # diapason.exe, the window program it starts (a Windows row).
-ALONE = {"alone": True}
+ALONE = {"alone": True, "windows": True}
+# Why a tone is silent, said by the Windows programs (the Linux build's way
+# is its logging category, the window's end-to-end tests): with no sound
+# server there, Wine's waveOut has no device to open.
+SOUND_LOG = {"DIAPASON_SOUND_LOG": "1", "windows": True}
 NOT_STARTED = (r"^diapason : diapason\.exe, la fenêtre, n'a pas pu démarrer ; "
                r"--note et --freq répondent sans fenêtre$")
 
@@ -188,6 +192,8 @@ ROWS = [
      {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "no-compositor"}),
     ("window_after_double_dash", ["--"], "", NO_WINDOW, NO_DISPLAY),
     ("window_program_missing_beside_the_console_one", [], "", NOT_STARTED, NO_DISPLAY, ALONE),
+    ("sound_log_says_why_a_tone_is_silent", ["--freq", "466", "--play"], "Bb4\n",
+     r"^diapason\.sound: waveOut: no device opens", OK, SOUND_LOG),
 
     # Unknown options and arguments that do not go together.
     ("unknown_long", ["--bogus"], "", r"^diapason : option inconnue : --bogus ; " + HELP, USAGE),
@@ -223,15 +229,17 @@ def main():
         # A Windows desktop always has a display: the window rows are the
         # Linux build's (the Windows console program opening the window is
         # an end-to-end scenario, tests/e2e/test_win32.py). Said in the last line.
-        # The console program alone is a Windows row. Said in the last line too.
+        # The console program alone and its sound log are Windows rows. Said in
+        # the last line too.
         def runs_here(row):
-            alone = len(row) > 5 and "alone" in row[5]
-            return alone or row[4] != NO_DISPLAY if launcher else not alone
+            windows = len(row) > 5 and "windows" in row[5]
+            return windows or row[4] != NO_DISPLAY if launcher else not windows
         rows = [row for row in ROWS if runs_here(row)]
         for row in rows:
             tag, args, want_out, want_err, want_status = row[:5]
             how = dict(row[5]) if len(row) > 5 else {}
             stdout_path = how.pop("stdout", None)
+            how.pop("windows", None)
             run = program
             if how.pop("alone", False):
                 alone = os.path.join(runtime, "alone")
