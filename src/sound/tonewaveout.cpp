@@ -5,6 +5,7 @@
 
 #include "soundlog.h"
 #include "tonesynth.h"
+#include "waveoutposition.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -62,13 +63,23 @@ constexpr std::int64_t kPaddingFrames = kToneSampleRate / 50; // 20 ms
 constexpr std::int64_t kWarmUpFrames = kToneSampleRate / 10; // 100 ms
 constexpr milliseconds kWarmUpBudget{400};
 
-// The device's thread wakes at each block played and at each request; this
-// only bounds how long it would sleep if the device stopped calling back.
+// The device's thread wakes at each block given back and at each request;
+// this only bounds how long it would sleep if the device stopped calling
+// back. While what was written has not all played it looks at the device's
+// position this often, which no block's return may announce.
 constexpr DWORD kWakeIntervalMs = 20;
+constexpr DWORD kPositionIntervalMs = 5;
 
 // A local audio server answers within milliseconds; a device that has not
 // opened by then is left to open for the next tone.
 constexpr milliseconds kOpenBudget{150};
+
+// A device that began opening with the output, at the program's start, is
+// waited for until this long after it by a tone asked meanwhile, which then
+// has its whole length once the device is there: the console program's
+// --play asks for its tone at once, and Wine's first opening takes some
+// 350 ms (the warm-up included).
+constexpr milliseconds kStartUpBudget{1000};
 
 // At most this long for the device's thread to close the device when the
 // output goes; it is left to finish on its own after that.
@@ -103,8 +114,9 @@ public:
     Queued queuePiece(std::int32_t frequencyHz, std::int64_t frames);
     void endLoop();
 
-    // Until the device has played up to `frame`, or has failed, or the
-    // deadline has passed; whether it has played it.
+    // Until the device has played up to `frame` (by its position, as far as
+    // the blocks it gave back say so too), or has failed, or the deadline
+    // has passed; whether it has played it.
     bool waitPlayed(std::int64_t frame, Clock::time_point deadline);
     bool broken() const;
     // Until all that was asked for has played, or the deadline.
@@ -133,6 +145,7 @@ private:
     bool openDevice();
     void run();
     void reap(std::unique_lock<std::mutex>& lock);
+    void readPosition(std::unique_lock<std::mutex>& lock);
     void fill(std::unique_lock<std::mutex>& lock);
     std::int64_t render(std::span<std::int16_t> out);
     std::int64_t pendingFrames() const;
@@ -147,7 +160,9 @@ private:
     std::vector<Block*> m_free;
     std::deque<Block*> m_inFlight;
     std::int64_t m_written = 0;
-    std::int64_t m_played = 0;
+    // Frames of the blocks the device has given back, and what it has played.
+    std::int64_t m_returned = 0;
+    WaveOutPlayed m_position;
     std::deque<Segment> m_pending;
     std::optional<ContinuousToneStream> m_loop;
     bool m_open = false;
@@ -212,11 +227,12 @@ bool WaveOutToneOutput::Device::openDevice()
     m_pending.push_back({0, kWarmUpFrames, 0, std::nullopt});
     fill(lock);
     const Clock::time_point until = Clock::now() + kWarmUpBudget;
-    while (m_played < kWarmUpFrames && Clock::now() < until && !m_broken) {
+    while (m_position.played < kWarmUpFrames && Clock::now() < until && !m_broken) {
         lock.unlock();
         ::WaitForSingleObject(m_event, 5);
         lock.lock();
         reap(lock);
+        readPosition(lock);
         fill(lock);
     }
     m_open = true;
@@ -307,15 +323,15 @@ void WaveOutToneOutput::Device::endLoop()
 bool WaveOutToneOutput::Device::waitPlayed(std::int64_t frame, Clock::time_point deadline)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait_until(lock, deadline, [&] { return m_played >= frame || m_broken; });
-    return m_played >= frame;
+    m_changed.wait_until(lock, deadline, [&] { return m_position.played >= frame || m_broken; });
+    return m_position.played >= frame;
 }
 
 void WaveOutToneOutput::Device::drain(Clock::time_point deadline)
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait_until(lock, deadline, [this] {
-        return m_broken || (m_pending.empty() && !m_loop && m_played >= m_written);
+        return m_broken || (m_pending.empty() && !m_loop && m_position.played >= m_written);
     });
 }
 
@@ -338,13 +354,16 @@ void WaveOutToneOutput::Device::run()
     if (!openDevice()) {
         return;
     }
+    DWORD wait = kWakeIntervalMs;
     for (;;) {
-        ::WaitForSingleObject(m_event, kWakeIntervalMs);
+        ::WaitForSingleObject(m_event, wait);
         std::unique_lock lock(m_mutex);
         if (m_stop) {
             break;
         }
         reap(lock);
+        readPosition(lock);
+        wait = m_position.played < m_written ? kPositionIntervalMs : kWakeIntervalMs;
         if (!m_broken) {
             fill(lock);
         }
@@ -379,7 +398,8 @@ void WaveOutToneOutput::Device::reap(std::unique_lock<std::mutex>& lock)
     while (!m_inFlight.empty() && (m_inFlight.front()->header.dwFlags & WHDR_DONE) != 0) {
         Block* block = m_inFlight.front();
         m_inFlight.pop_front();
-        m_played += static_cast<std::int64_t>(block->header.dwBufferLength / sizeof(std::int16_t));
+        m_returned +=
+            static_cast<std::int64_t>(block->header.dwBufferLength / sizeof(std::int16_t));
         done.push_back(block);
     }
     if (done.empty()) {
@@ -393,12 +413,33 @@ void WaveOutToneOutput::Device::reap(std::unique_lock<std::mutex>& lock)
     m_free.insert(m_free.end(), done.begin(), done.end());
 }
 
+// What the device has played, from its position and the blocks it gave
+// back. The lock is let go while the device is called.
+void WaveOutToneOutput::Device::readPosition(std::unique_lock<std::mutex>& lock)
+{
+    lock.unlock();
+    MMTIME time{};
+    time.wType = TIME_SAMPLES;
+    const MMRESULT asked = ::waveOutGetPosition(m_wave, &time, sizeof(time));
+    lock.lock();
+    // A device that cannot count in samples may answer in another unit.
+    std::optional<std::uint32_t> reading;
+    std::int64_t wrap = std::int64_t{1} << 32;
+    if (asked == MMSYSERR_NOERROR && time.wType == TIME_SAMPLES) {
+        reading = time.u.sample;
+    } else if (asked == MMSYSERR_NOERROR && time.wType == TIME_BYTES) {
+        reading = time.u.cb / sizeof(std::int16_t);
+        wrap /= static_cast<std::int64_t>(sizeof(std::int16_t));
+    }
+    m_position = advancePlayed(m_position, reading, wrap, m_returned, m_written);
+}
+
 // Writes blocks until kAheadFrames are queued or there is nothing to play.
 // The block counts as written before the call, which only this thread
 // makes: the lock is let go during it.
 void WaveOutToneOutput::Device::fill(std::unique_lock<std::mutex>& lock)
 {
-    while (!m_broken && !m_free.empty() && m_written - m_played < kAheadFrames) {
+    while (!m_broken && !m_free.empty() && m_written - m_position.played < kAheadFrames) {
         Block* block = m_free.back();
         const std::int64_t frames = render(block->samples);
         if (frames == 0) {
@@ -466,6 +507,7 @@ WaveOutToneOutput::WaveOutToneOutput(Options options) : m_options(options)
     }
     try {
         m_device = Device::start();
+        m_startUpUntil = Clock::now() + kStartUpBudget;
     } catch (...) {
         m_device.reset();
     }
@@ -498,12 +540,14 @@ std::shared_ptr<WaveOutToneOutput::Device> WaveOutToneOutput::device()
         m_device.reset();
     }
     if (!m_device) {
+        // Only the device opened with the output is the program's start-up.
+        m_startUpUntil = {};
         m_device = Device::start();
         if (!m_device) {
             return nullptr;
         }
     }
-    m_device->waitOpen(Clock::now() + kOpenBudget);
+    m_device->waitOpen(std::max(Clock::now() + kOpenBudget, m_startUpUntil));
     // Still opening (an audio server that does not answer): this tone is
     // silence, and the next one finds out whether it has opened since.
     if (m_device->opening()) {
@@ -539,9 +583,16 @@ void WaveOutToneOutput::sound(std::int32_t frequencyHz, std::int32_t durationMs,
         return;
     }
     const Clock::time_point start = Clock::now();
-    const Clock::time_point endsAt = start + milliseconds(durationMs);
+    const bool duringStartUp = start < m_startUpUntil;
+    Clock::time_point endsAt = start + milliseconds(durationMs);
     try {
-        if (const std::shared_ptr<Device> device = this->device()) {
+        const std::shared_ptr<Device> device = this->device();
+        // One asked while the device opens at the program's start has its
+        // whole length once that is over (kStartUpBudget).
+        if (duringStartUp) {
+            endsAt = Clock::now() + milliseconds(durationMs);
+        }
+        if (device) {
             const std::int64_t frames = toneFrameCount(durationMs);
             const Device::Queued queued = piece ? device->queuePiece(frequencyHz, frames)
                                                 : device->queueTone(frequencyHz, frames);

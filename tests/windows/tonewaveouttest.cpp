@@ -598,8 +598,8 @@ ConsoleRun runConsole(const std::wstring& program, const std::wstring& arguments
 TEST(WaveOutConsole, PlayAnswersSoundsTheWholeToneAndExitsAfterIt)
 {
     Recording recording;
-    ASSERT_TRUE(recording.available()) << "no recording at \"" << recording.path()
-                                        << "\": run under tests/windows/with-pulse";
+    ASSERT_TRUE(recording.available())
+        << "no recording at \"" << recording.path() << "\": run under tests/windows/with-pulse";
     const std::string console = environment("DIAPASON_CONSOLE");
     ASSERT_FALSE(console.empty()) << "DIAPASON_CONSOLE names no program";
     const std::int64_t first = recording.frames();
@@ -608,14 +608,16 @@ TEST(WaveOutConsole, PlayAnswersSoundsTheWholeToneAndExitsAfterIt)
     EXPECT_EQ(run.output.substr(0, 3), "Bb4") << run.output;
 
     const std::vector<std::int16_t> recorded = recording.waitForSounds(first, 1);
-    ASSERT_FALSE(recorded.empty()) << "no tone in the recording";
+    ASSERT_FALSE(recorded.empty())
+        << "no tone in the recording, " << soundingSegments(recording.from(first)).size()
+        << " sounds begun; the program ran " << ms(run.exited - run.started) << " ms";
     const std::vector<Segment> segments = soundingSegments(recorded);
     ASSERT_EQ(segments.size(), 1u);
     // The whole of it, 9600 frames, each as the synthesis made it.
     const std::vector<std::int16_t> expected = synthesizeTone(466, 200);
     const ToneMatch match = matchTone(recorded, expected, segments[0].first);
-    EXPECT_EQ(match.mismatches, 0) << "first at frame " << match.firstMismatch << ", worst "
-                                   << match.worstError << " LSB";
+    EXPECT_EQ(match.mismatches, 0)
+        << "first at frame " << match.firstMismatch << ", worst " << match.worstError << " LSB";
     EXPECT_GE(segments[0].frames(), 9600 - 2 * 48);
     EXPECT_LE(segments[0].frames(), 9600);
     // Its last sample reached the recording before the program had gone,
