@@ -7,7 +7,7 @@
 
 #include "soundlog.h"
 #include "toneanalysis.h"
-#include "tonepulse.h"
+#include "pulse/tonepulse.h"
 #include "tonesoundserver.h"
 #include "tonesynth.h"
 

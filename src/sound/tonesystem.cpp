@@ -4,9 +4,9 @@
 #include "tonesystem.h"
 
 #if defined(DIAPASON_TONE_WAVEOUT)
-#include "tonewaveout.h"
+#include "waveout/tonewaveout.h"
 #elif defined(DIAPASON_TONE_PULSE)
-#include "tonepulse.h"
+#include "pulse/tonepulse.h"
 #else
 #include "tonesilent.h"
 #endif

@@ -5,7 +5,7 @@
 // PulseAudio whose null sink parec records into a file on the Linux side
 // (tests/windows/with-pulse), which these tests read as it grows.
 
-#include "tonewaveout.h"
+#include "waveout/tonewaveout.h"
 
 #include "soundlog.h"
 #include "toneanalysis.h"
