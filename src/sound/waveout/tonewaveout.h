@@ -11,6 +11,8 @@
 
 namespace diapason {
 
+class WaveOutDevice;
+
 // Sounds tones on Windows' default audio device through winmm's waveOut, with
 // the synthesis of every system. The device is opened at construction or at
 // the first tone (Options) and kept; a thread of its own keeps up to 100 ms
@@ -52,15 +54,13 @@ public:
     void playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs) override;
     void endLoop() override;
 
-    class Device;
-
 private:
     void sound(std::int32_t frequencyHz, std::int32_t durationMs, bool piece);
     // The open device, opened when there is none; null when none opens.
-    std::shared_ptr<Device> device();
+    std::shared_ptr<WaveOutDevice> device();
 
     Options m_options;
-    std::shared_ptr<Device> m_device;
+    std::shared_ptr<WaveOutDevice> m_device;
     // Until when the device's opening is the program's start-up, which a
     // tone waits out; none unless it opens at construction.
     std::chrono::steady_clock::time_point m_startUpUntil;
