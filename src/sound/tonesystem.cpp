@@ -13,15 +13,14 @@
 
 namespace diapason {
 
-std::unique_ptr<ToneOutput> makeSystemToneOutput()
+std::unique_ptr<ToneOutput> makeSystemToneOutput([[maybe_unused]] DeviceOpening opening)
 {
 #if defined(DIAPASON_TONE_WAVEOUT)
-    // The device opens at once, so that a window's first tone finds it open
-    // and the console's --play (the only terminal answer that makes this
-    // output) waits out its opening rather than being silent. Without a
-    // device each tone is silence.
+    // Opened at once, a window's first tone finds the device open, and the
+    // console's --play waits out its opening rather than being silent.
+    // Without a device each tone is silence.
     WaveOutToneOutput::Options options;
-    options.openAtOnce = true;
+    options.openAtOnce = opening == DeviceOpening::AtOnce;
     return std::make_unique<WaveOutToneOutput>(options);
 #elif defined(DIAPASON_TONE_PULSE)
     // No check for a server first: while none answers, this output keeps each

@@ -260,7 +260,7 @@ TEST_P(PulseToneTest, WithoutAServerAToneIsSilenceOfItsLengthAndAServerThatAppea
 {
     m_recording.stop();
     m_server.kill();
-    const std::unique_ptr<ToneOutput> output = makeSystemToneOutput();
+    const std::unique_ptr<ToneOutput> output = makeSystemToneOutput(DeviceOpening::AtFirstTone);
     for (int i = 0; i < 2; ++i) {
         const Clock::duration took = timed(*output, 440, 200);
         EXPECT_GE(took, 200ms);
