@@ -6,13 +6,13 @@
 // The samples of a tone, computed apart from any sound server so that pitch,
 // length and envelope can be checked without one.
 
+#include "tonetiming.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace diapason {
-
-inline constexpr int kToneSampleRate = 48000;
 
 // A tone is sounded only below half the sample rate, where the sine does not
 // alias, and for a positive duration; every other request is silence that

@@ -36,12 +36,6 @@ constexpr milliseconds kAnswerGrace{50};
 // the server has taken the last sample.
 constexpr milliseconds kLookInterval{1};
 
-Clock::duration framesToDuration(std::int64_t frames)
-{
-    return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::microseconds(frames * 1'000'000 / kToneSampleRate));
-}
-
 } // namespace
 
 class PulseToneOutput::Connection
@@ -233,7 +227,7 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
     const std::int64_t fadeAt = base + pieceFrames + carryOn;
     m_loopTone->endAt(fadeAt);
     const std::int64_t total = pieceFrames + carryOn + m_loopTone->fadeFrames();
-    m_startFrames = total + kPaddingFrames;
+    m_startFrames = total + kLargestCycleFrames;
     loop->pieceEnd = loop->pieceStart + pieceFrames;
     loop->fadeAt = loop->origin + fadeAt;
     const ContinuousTone& tone = *m_loopTone;

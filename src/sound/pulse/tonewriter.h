@@ -23,7 +23,7 @@ class ToneWriter
 {
 public:
     // Writes `total` frames, the first at `offset` as `seek` says, then
-    // kPaddingFrames of silence. False when the connection broke or the
+    // kLargestCycleFrames of silence. False when the connection broke or the
     // server stopped taking samples before giveUpAt.
     bool write(PulseSession& session, const FrameSource& source, std::int64_t total,
                std::int64_t offset, PulseSession::Seek seek,

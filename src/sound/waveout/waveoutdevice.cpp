@@ -19,21 +19,18 @@ using std::chrono::milliseconds;
 // Queued beyond what the device says it has played: it says so late (Wine's
 // some 40 ms after it took the samples), and must never run dry before it
 // has; short enough to follow a change of pitch soon.
-constexpr std::int64_t kAheadFrames = 20 * WaveOutDevice::kBlockFrames; // 100 ms
-
-// Two tones are two tones: the silence that starts each one.
-constexpr std::int64_t kSeparationFrames = kToneSampleRate / 500; // 2 ms
+constexpr std::int64_t kQueueAheadFrames = 20 * WaveOutDevice::kBlockFrames; // 100 ms
 
 // A device that has run dry starts again on the next block, and Wine's then
 // stalls for a moment after its first few milliseconds: a tone that starts
-// it again comes after this much silence instead of kSeparationFrames, so
+// it again comes after this much silence instead of kToneSeparationFrames, so
 // that the stall falls in the silence.
 constexpr std::int64_t kRestartFrames = kToneSampleRate / 50; // 20 ms
 
 // Silence after each tone: an audio stack that passes samples on in whole
 // periods (Wine's, some 10 ms) keeps the last part of one back until more
 // comes, and the tone's end would be heard only with the next tone.
-constexpr std::int64_t kPaddingFrames = kToneSampleRate / 50; // 20 ms
+constexpr std::int64_t kPeriodFlushFrames = kToneSampleRate / 50; // 20 ms
 
 // Silence played once the device has opened, before it is taken for open: a
 // stream's first samples may be lost while it starts (Wine's are), and the
@@ -138,7 +135,7 @@ std::int64_t WaveOutDevice::pendingFrames() const
 // The silence that starts a tone: more when it starts the device again.
 std::int64_t WaveOutDevice::leadIn() const
 {
-    return m_inFlight.empty() && m_pending.empty() ? kRestartFrames : kSeparationFrames;
+    return m_inFlight.empty() && m_pending.empty() ? kRestartFrames : kToneSeparationFrames;
 }
 
 WaveOutDevice::Queued WaveOutDevice::queueTone(std::int32_t frequencyHz, std::int64_t frames)
@@ -154,7 +151,7 @@ WaveOutDevice::Queued WaveOutDevice::queueTone(std::int32_t frequencyHz, std::in
     m_pending.push_back({0, leadIn(), 0, std::nullopt});
     m_pending.push_back({frequencyHz, frames, 0, std::nullopt});
     const std::int64_t end = m_written + pendingFrames();
-    m_pending.push_back({0, kPaddingFrames, 0, std::nullopt});
+    m_pending.push_back({0, kPeriodFlushFrames, 0, std::nullopt});
     wake();
     return {end, false};
 }
@@ -173,13 +170,13 @@ WaveOutDevice::Queued WaveOutDevice::queuePiece(std::int32_t frequencyHz, std::i
         m_loop->setFrequency(frequencyHz);
     }
     // A piece has ended once all of it is queued, the device playing its
-    // last kAheadFrames: the loop is then where the next piece joins it or
+    // last kQueueAheadFrames: the loop is then where the next piece joins it or
     // endLoop fades it out, one tick after the piece rather than the time
     // the queue takes to play. What the call waits for keeps the pace of
     // the pieces, each one queued as the one before reaches the device.
     const std::int64_t end = m_written + pendingFrames() + frames;
     wake();
-    return {std::max<std::int64_t>(0, end - kAheadFrames), true};
+    return {std::max<std::int64_t>(0, end - kQueueAheadFrames), true};
 }
 
 void WaveOutDevice::endLoop()
@@ -192,7 +189,7 @@ void WaveOutDevice::endLoop()
     Segment fade;
     fade.fadingLoop = std::move(m_loop);
     m_pending.push_back(std::move(fade));
-    m_pending.push_back({0, kPaddingFrames, 0, std::nullopt});
+    m_pending.push_back({0, kPeriodFlushFrames, 0, std::nullopt});
     m_loop.reset();
     wake();
 }
@@ -311,12 +308,12 @@ void WaveOutDevice::readPosition(std::unique_lock<std::mutex>& lock)
     m_position = advancePlayed(m_position, reading, wrap, m_returned, m_written);
 }
 
-// Writes blocks until kAheadFrames are queued or there is nothing to play.
+// Writes blocks until kQueueAheadFrames are queued or there is nothing to play.
 // The block counts as written before the call, which only this thread
 // makes: the lock is let go during it.
 void WaveOutDevice::fill(std::unique_lock<std::mutex>& lock)
 {
-    while (!m_broken && !m_free.empty() && m_written - m_position.played < kAheadFrames) {
+    while (!m_broken && !m_free.empty() && m_written - m_position.played < kQueueAheadFrames) {
         Block* block = m_free.back();
         const std::int64_t frames = render(block->samples);
         if (frames == 0) {
