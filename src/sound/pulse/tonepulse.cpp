@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <thread>
 
 namespace diapason {
 
@@ -69,7 +68,8 @@ private:
     // The loop's first answer after its first piece says where it begins.
     bool m_originKnown = false;
     std::int64_t m_startFrames = 0;
-    // Where the loop's fade-out ends, until the server has taken it.
+    // Where the loop's fade-out just written ends, from endLoop until the
+    // next tone or a drop: the output's end waits for the server to take it.
     std::optional<std::int64_t> m_endPending;
 };
 
@@ -353,23 +353,6 @@ PulseToneOutput::PulseToneOutput(Options options)
 
 PulseToneOutput::~PulseToneOutput() = default;
 
-void PulseToneOutput::play(std::int32_t frequencyHz, std::int32_t durationMs)
-{
-    if (!isSoundableTone(frequencyHz, durationMs)) {
-        return;
-    }
-    sound(frequencyHz, durationMs, false);
-}
-
-void PulseToneOutput::playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs)
-{
-    if (!isSoundableTone(frequencyHz, durationMs)) {
-        endLoop();
-        return;
-    }
-    sound(frequencyHz, durationMs, true);
-}
-
 void PulseToneOutput::endLoop()
 {
     try {
@@ -379,7 +362,8 @@ void PulseToneOutput::endLoop()
     }
 }
 
-void PulseToneOutput::sound(std::int32_t frequencyHz, std::int32_t durationMs, bool piece)
+std::optional<PulseToneOutput::Clock::time_point>
+PulseToneOutput::sound(std::int32_t frequencyHz, std::int32_t durationMs, bool piece)
 {
     const Clock::time_point start = Clock::now();
     try {
@@ -391,7 +375,7 @@ void PulseToneOutput::sound(std::int32_t frequencyHz, std::int32_t durationMs, b
     }
     // Silence keeps the tone's time when the server failed it, and the server
     // may take the last sample a few milliseconds before its time.
-    std::this_thread::sleep_until(start + milliseconds(durationMs));
+    return start + milliseconds(durationMs);
 }
 
 } // namespace diapason

@@ -7,8 +7,6 @@
 #include "tonesynth.h"
 #include "waveoutdevice.h"
 
-#include <thread>
-
 namespace diapason {
 
 namespace {
@@ -27,8 +25,9 @@ constexpr milliseconds kOpenBudget{150};
 // 350 ms (the warm-up included).
 constexpr milliseconds kStartUpBudget{1000};
 
-// At most this long for the device's thread to close the device when the
-// output goes; it is left to finish on its own after that.
+// When the output goes, at most this long for what is still queued to play
+// out and for the device's thread to close the device, both; the thread is
+// left to finish on its own after that.
 constexpr milliseconds kCloseBudget{300};
 
 } // namespace
@@ -95,16 +94,6 @@ std::shared_ptr<WaveOutDevice> WaveOutToneOutput::device()
     return m_device;
 }
 
-void WaveOutToneOutput::play(std::int32_t frequencyHz, std::int32_t durationMs)
-{
-    sound(frequencyHz, durationMs, false);
-}
-
-void WaveOutToneOutput::playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs)
-{
-    sound(frequencyHz, durationMs, true);
-}
-
 void WaveOutToneOutput::endLoop()
 {
     if (m_device) {
@@ -112,11 +101,9 @@ void WaveOutToneOutput::endLoop()
     }
 }
 
-void WaveOutToneOutput::sound(std::int32_t frequencyHz, std::int32_t durationMs, bool piece)
+std::optional<WaveOutToneOutput::Clock::time_point>
+WaveOutToneOutput::sound(std::int32_t frequencyHz, std::int32_t durationMs, bool piece)
 {
-    if (!isSoundableTone(frequencyHz, durationMs)) {
-        return;
-    }
     const Clock::time_point start = Clock::now();
     const bool duringStartUp = start < m_startUpUntil;
     Clock::time_point endsAt = start + milliseconds(durationMs);
@@ -137,7 +124,7 @@ void WaveOutToneOutput::sound(std::int32_t frequencyHz, std::int32_t durationMs,
                     // queued into an idle device, ends before its length
                     // has passed, its end queued as far ahead as the others'.
                     if (queued.joined) {
-                        return;
+                        return std::nullopt;
                     }
                 } else if (!device->broken()) {
                     // Its thread closes it when the device lets it; the next
@@ -153,11 +140,8 @@ void WaveOutToneOutput::sound(std::int32_t frequencyHz, std::int32_t durationMs,
         // memory): the tone is silence instead.
         m_device.reset();
     }
-    // Silence keeps the tone's time when the device failed it. A sleep may
-    // end a little early (Wine's do, by some microseconds).
-    while (Clock::now() < endsAt) {
-        std::this_thread::sleep_until(endsAt);
-    }
+    // Silence keeps the tone's time when the device failed it.
+    return endsAt;
 }
 
 } // namespace diapason

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "services.h"
+#include "tonetimed.h"
 
 #include <chrono>
 #include <cstdint>
@@ -27,7 +27,7 @@ class WaveOutDevice;
 // the device opens at the program's start, within 1 s of that start and its
 // duration + 250 ms after the opening): one that stops taking samples is
 // given up (closed on that thread, the caller never waits for it).
-class WaveOutToneOutput final : public ToneOutput
+class WaveOutToneOutput final : public TimedToneOutput
 {
 public:
     struct Options
@@ -50,12 +50,11 @@ public:
     // when none has begun to.
     bool waitUntilOpen(std::chrono::milliseconds budget);
 
-    void play(std::int32_t frequencyHz, std::int32_t durationMs) override;
-    void playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs) override;
     void endLoop() override;
 
 private:
-    void sound(std::int32_t frequencyHz, std::int32_t durationMs, bool piece);
+    std::optional<Clock::time_point> sound(std::int32_t frequencyHz, std::int32_t durationMs,
+                                           bool piece) override;
     // The open device, opened when there is none; null when none opens.
     std::shared_ptr<WaveOutDevice> device();
 
