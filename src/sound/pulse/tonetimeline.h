@@ -33,22 +33,22 @@ inline constexpr std::int64_t kLargestCycleFrames = 8192;
 // How far past the read index the server last told a join, or the loop's
 // fade-out, is written: far enough that the server has not read there by the
 // time the samples reach it, near enough that the change is heard at once.
-inline constexpr std::int64_t kJoinAheadFrames = 240;
+inline constexpr std::int64_t kJoinAheadFrames = kToneSampleRate / 200; // 5 ms
 // The same for a join that changes the pitch. Samples that reach the server
 // after it has read past where they go are dropped: of the same pitch, the
 // carrying on they replace was the same sine, but at a new pitch the phase
 // would jump. So a change of pitch keeps a few graph cycles from the read
 // index, for a write held up on a loaded machine.
-inline constexpr std::int64_t kPitchChangeAheadFrames = 960;
+inline constexpr std::int64_t kPitchChangeAheadFrames = kToneSampleRate / 50; // 20 ms
 
 // How long a loop piece carries on past its end, waiting for the next piece
 // to join it: a tick late by 50 ms, a graph cycle at the largest quantum and
 // the server's reply all fit in it. The fade-out follows.
-inline constexpr std::int64_t kCarryOnFrames = 14400;
+inline constexpr std::int64_t kCarryOnFrames = kToneSampleRate * 3 / 10; // 300 ms
 // What a piece that replaces an unplayed one carries on with: a server that
 // stalled may, once it goes on, race through what is queued before the next
 // tick can end the loop; the next piece after it then fades in, if late.
-inline constexpr std::int64_t kStalledCarryOnFrames = 2400;
+inline constexpr std::int64_t kStalledCarryOnFrames = kToneSampleRate / 20; // 50 ms
 
 // A piece that finds more than this of the last one not yet played replaces
 // it from the read index on, rather than queueing behind it: what is queued

@@ -10,6 +10,8 @@
 // its sound server has taken (some 100 ms ahead of the blocks it gives back).
 // What has played is what both say has.
 
+#include "tonetiming.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -27,7 +29,7 @@ struct WaveOutPlayed
 // A position more than this far behind the blocks given back is one that does
 // not move (a driver whose position is of no use), not an audio engine's
 // buffer (some tens of milliseconds).
-inline constexpr std::int64_t kPositionLagLimitFrames = 9600; // 200 ms
+inline constexpr std::int64_t kPositionLagLimitFrames = kToneSampleRate / 5; // 200 ms
 
 // `before` the last answer; `reading` the device's count in frames, which
 // wraps around at `wrap` frames, or nothing when the device said nothing
