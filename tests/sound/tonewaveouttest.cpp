@@ -426,12 +426,16 @@ struct LoopEndRow
     std::int32_t pieceMs;
     // From the last piece's return to endLoop: none, or the window's tick.
     std::chrono::milliseconds wait;
+    // Ended by a piece that cannot sound (a tick whose frequency is out of
+    // range) rather than by endLoop.
+    bool byUnsoundablePiece = false;
 };
 
 constexpr LoopEndRow kLoopEnds[] = {
     {"ended as the last of three pieces returns", 3, 300, 0ms},
     {"ended a tick after the last of three pieces", 3, 300, 10ms},
     {"ended a tick after the first piece", 1, 1000, 10ms},
+    {"ended by a piece that cannot sound", 3, 300, 10ms, true},
 };
 
 TEST_F(WaveOutTone, LoopFadesOutWithinTwentyMillisecondsOfItsLastPiecesEnd)
@@ -444,7 +448,11 @@ TEST_F(WaveOutTone, LoopFadesOutWithinTwentyMillisecondsOfItsLastPiecesEnd)
         }
         const Clock::time_point returned = Clock::now();
         std::this_thread::sleep_for(row.wait);
-        m_output.endLoop();
+        if (row.byUnsoundablePiece) {
+            m_output.playLoopPiece(30000, 300);
+        } else {
+            m_output.endLoop();
+        }
         // A loaded machine may sleep longer than asked.
         const double waited = ms(Clock::now() - returned);
 
