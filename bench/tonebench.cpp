@@ -5,9 +5,11 @@
 // PulseAudio and on PipeWire (at its own quantum and at forced large ones),
 // and finds each tone in a recording of the sink's monitor, sample by sample.
 
+#include "converter.h"
+#include "handlers.h"
+#include "pulse/tonepulse.h"
 #include "soundlog.h"
 #include "toneanalysis.h"
-#include "tonepulse.h"
 #include "tonesoundserver.h"
 #include "tonesynth.h"
 
@@ -31,8 +33,9 @@ using diapason::testing::PrivateSoundServer;
 using diapason::testing::Segment;
 using diapason::testing::SoundServerKind;
 
-constexpr std::int32_t kConversionMs = 200;
-constexpr std::int32_t kLoopMs = 1000;
+// What the program sounds: a conversion's tone, and a loop's piece.
+constexpr std::int32_t kConversionMs = diapason::kConversionToneMs;
+constexpr std::int32_t kLoopMs = diapason::kLoopPieceMs;
 constexpr std::int32_t kHz = 440;
 // Between two conversion tones, so that each is a tone of its own in the recording.
 constexpr auto kPause = 50ms;

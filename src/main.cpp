@@ -25,7 +25,7 @@ int main(int argc, char* argv[])
     const diapason::CommandLine command = diapason::parseCommandLine(
         diapason::argumentList(argc, argv), diapason::userDecimalSeparator());
     if (command.action != diapason::CommandLine::Action::Window) {
-        const auto tone = diapason::makeSystemToneOutput();
+        const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtFirstTone);
         return diapason::runInTerminal(command, *tone);
     }
 
@@ -44,7 +44,7 @@ int main(int argc, char* argv[])
     // Every window's icon unless it has its own: the message box's too.
     QApplication::setWindowIcon(diapason::programIcon());
 
-    const auto tone = diapason::makeSystemToneOutput();
+    const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtOnce);
     diapason::MainForm window(*tone, command.reference);
     const QRect screen = window.screen()->availableGeometry();
     window.move(screen.center() - window.rect().center());

@@ -3,19 +3,12 @@
 
 #include "tonesilent.h"
 
-#include "tonesynth.h"
-
-#include <chrono>
-#include <thread>
-
 namespace diapason {
 
-void SilentToneOutput::play(std::int32_t frequencyHz, std::int32_t durationMs)
+std::optional<SilentToneOutput::Clock::time_point>
+SilentToneOutput::sound(std::int32_t /*frequencyHz*/, std::int32_t durationMs, bool /*piece*/)
 {
-    // Same timing as a sounding output: what it would not sound takes no time.
-    if (isSoundableTone(frequencyHz, durationMs)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));
-    }
+    return Clock::now() + std::chrono::milliseconds(durationMs);
 }
 
 } // namespace diapason

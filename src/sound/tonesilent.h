@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "services.h"
+#include "tonetimed.h"
 
 namespace diapason {
 
@@ -11,10 +11,11 @@ namespace diapason {
 // does when it sounds: for a system with no output of its own here, and for
 // a console that opens no device without --play. (On a machine without a
 // sound server, the PulseAudio output keeps the time itself.)
-class SilentToneOutput final : public ToneOutput
+class SilentToneOutput final : public TimedToneOutput
 {
-public:
-    void play(std::int32_t frequencyHz, std::int32_t durationMs) override;
+private:
+    std::optional<Clock::time_point> sound(std::int32_t frequencyHz, std::int32_t durationMs,
+                                           bool piece) override;
 };
 
 } // namespace diapason

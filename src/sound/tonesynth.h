@@ -6,13 +6,13 @@
 // The samples of a tone, computed apart from any sound server so that pitch,
 // length and envelope can be checked without one.
 
+#include "tonetiming.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace diapason {
-
-inline constexpr int kToneSampleRate = 48000;
 
 // A tone is sounded only below half the sample rate, where the sine does not
 // alias, and for a positive duration; every other request is silence that
@@ -33,8 +33,8 @@ void synthesizeToneFrames(std::int32_t frequencyHz, std::int64_t totalFrames,
 // the phase on from where the last one left it, so the waveform stays
 // continuous. Frame 0 fades in as a tone's first frame does; once an end is
 // set, it fades out there as a tone's end does, and is silence after. Of one
-// pitch, and set to end fadeFrames() before a tone's last frame, it is that
-// tone as synthesizeTone makes it, sample for sample.
+// pitch, and set to end fadeFrames() before a tone's end (the frame after its
+// last), it is that tone as synthesizeTone makes it, sample for sample.
 class ContinuousTone
 {
 public:

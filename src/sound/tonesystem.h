@@ -13,7 +13,14 @@
 
 namespace diapason {
 
+// When the output opens its sound device. A window or a --play, whose tone
+// comes soon, opens it at once (waveOut's takes a while: Wine's first, some
+// 350 ms); an output that may never sound, at its first tone. PulseAudio's
+// connection is made at the first tone either way: a local server answers
+// within milliseconds.
+enum class DeviceOpening { AtOnce, AtFirstTone };
+
 // The tone output the program uses on this system.
-std::unique_ptr<ToneOutput> makeSystemToneOutput();
+std::unique_ptr<ToneOutput> makeSystemToneOutput(DeviceOpening opening);
 
 } // namespace diapason

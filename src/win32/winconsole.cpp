@@ -68,7 +68,7 @@ int answerInTerminal(const CommandLine& command)
         SilentToneOutput silence;
         return runInTerminal(command, silence, consoleStreams());
     }
-    const auto tone = makeSystemToneOutput();
+    const auto tone = makeSystemToneOutput(DeviceOpening::AtOnce);
     return runInTerminal(command, *tone, consoleStreams());
 }
 

@@ -35,7 +35,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
     InitCommonControlsEx(&controls);
     diapason::startAccessibleTexts();
 
-    const auto tone = diapason::makeSystemToneOutput();
+    const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtOnce);
     diapason::MainWindow window(instance, *tone, command.reference);
     if (!window.create(show)) {
         return diapason::reportNoWindow(diapason::consoleStreams());

@@ -16,8 +16,8 @@ from dataclasses import dataclass
 # Far under a tone's level (about 8200 at -12 dBFS) and far over nothing.
 THRESHOLD = 8
 # Under the threshold for this long is a gap between tones. A 2 Hz sine at
-# that level stays under it for 0.16 ms at a crossing; two loop pieces stand
-# about 3 ms apart.
+# that level stays under it for 0.16 ms at a crossing; two tones stand at
+# least 2 ms apart (loop pieces join with no gap at all).
 MIN_GAP_MS = 1.0
 # The fades at both ends are left out of the pitch.
 EDGE_MS = 10.0

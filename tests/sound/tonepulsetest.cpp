@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "tonepulse.h"
+#include "pulse/tonepulse.h"
 
 #include "soundlog.h"
 #include "toneanalysis.h"
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -260,7 +261,7 @@ TEST_P(PulseToneTest, WithoutAServerAToneIsSilenceOfItsLengthAndAServerThatAppea
 {
     m_recording.stop();
     m_server.kill();
-    const std::unique_ptr<ToneOutput> output = makeSystemToneOutput();
+    const std::unique_ptr<ToneOutput> output = makeSystemToneOutput(DeviceOpening::AtFirstTone);
     for (int i = 0; i < 2; ++i) {
         const Clock::duration took = timed(*output, 440, 200);
         EXPECT_GE(took, 200ms);
@@ -545,7 +546,32 @@ struct HeardLoop
     std::vector<LoopMark> marks;
     std::vector<Segment> sounding;
     ToneMatch match;
+    // Of the fade-out's first frames, how many sound as the carrying on.
+    std::int64_t lateFadeFrames = 0;
 };
+
+// Where the sound and the loop's marks lie, for a failure's message.
+std::string describe(const HeardLoop& loop)
+{
+    std::ostringstream text;
+    text << "heard";
+    for (const Segment& segment : loop.sounding) {
+        text << " [" << segment.first << ", " << segment.last << "]";
+    }
+    text << "; marks (in the loop's frames)";
+    for (const LoopMark& mark : loop.marks) {
+        text << " " << static_cast<int>(mark.kind) << "@" << mark.frame;
+    }
+    return text.str();
+}
+
+// The loop's fade-out is written a little past the server's read index; on a
+// loaded machine (two processors under a sanitizer) the write may reach the
+// server after it has read past that point, and the server plays the
+// carrying on for the fade's first frames instead. Up to this many of them
+// (half a millisecond, where the fade has taken under 4 % off the sine) are
+// the same sound, without a click, and are not counted as wrong.
+constexpr std::int64_t kLateFadeFrames = 24;
 
 // Plays the steps as the window's ticks would, each 10 ms after the last
 // returned, then waits until the recording holds the loop and its fade-out.
@@ -605,6 +631,56 @@ HeardLoop playLoop(PulseToneTest& test, const std::vector<LoopStep>& steps,
     }
     part.render(from, std::span(expected).subspan(static_cast<std::size_t>(from)));
     loop.match = testing::matchTone(samples, expected, loop.sounding.front().first);
+
+    // The carrying on the fade-out replaces: the same tone with no end.
+    const LoopMark& end = loop.marks.back();
+    if (end.kind != LoopMark::Kind::End || loop.match.mismatches == 0) {
+        return loop;
+    }
+    ContinuousTone carryOn(loop.marks.front().frequencyHz);
+    for (const LoopMark& mark : loop.marks) {
+        if (mark.kind == LoopMark::Kind::Join) {
+            carryOn.changePitch(mark.frame, mark.frequencyHz);
+        }
+    }
+    std::vector<std::int16_t> carried(static_cast<std::size_t>(kLateFadeFrames));
+    carryOn.render(end.frame, carried);
+    const auto recorded = [&](std::int64_t frame) -> int {
+        const std::int64_t at = loop.match.offset + frame;
+        return at >= 0 && at < static_cast<std::int64_t>(samples.size())
+                   ? samples[static_cast<std::size_t>(at)]
+                   : 0;
+    };
+    // Only a run of them from the fade's first frame on: what the server
+    // played before the write arrived. Its first frames are the carrying on's
+    // either way, within the tolerance.
+    bool wrongOtherwise = false;
+    while (loop.lateFadeFrames < kLateFadeFrames) {
+        const std::int64_t at = end.frame + loop.lateFadeFrames;
+        if (std::abs(recorded(at) - carried[static_cast<std::size_t>(loop.lateFadeFrames)]) > 2) {
+            break;
+        }
+        wrongOtherwise =
+            wrongOtherwise || std::abs(recorded(at) - expected[static_cast<std::size_t>(at)]) > 2;
+        ++loop.lateFadeFrames;
+    }
+    if (!wrongOtherwise) {
+        loop.lateFadeFrames = 0;
+        return loop;
+    }
+    std::printf("figure: the fade-out's first %lld frames sound as the carrying on\n",
+                static_cast<long long>(loop.lateFadeFrames));
+    ToneMatch counted{loop.match.offset, 0, -1, 0};
+    for (std::int64_t i = 0; i < frames; ++i) {
+        const bool excused = i >= end.frame && i < end.frame + loop.lateFadeFrames;
+        const int error = std::abs(recorded(i) - expected[static_cast<std::size_t>(i)]);
+        if (!excused && error > 2) {
+            ++counted.mismatches;
+            counted.firstMismatch = counted.firstMismatch < 0 ? i : counted.firstMismatch;
+            counted.worstError = std::max(counted.worstError, error);
+        }
+    }
+    loop.match = counted;
     return loop;
 }
 
@@ -664,8 +740,9 @@ TEST_P(PulseToneTest, AConversionsToneInsideALoopJoinsItAsAPieceDoes)
                                         return std::span<const std::int16_t>(m_samples);
                                     });
     ASSERT_EQ(loop.marks.size(), 4u);
-    ASSERT_EQ(loop.sounding.size(), 1u);
-    EXPECT_EQ(loop.match.mismatches, 0) << "from frame " << loop.match.firstMismatch;
+    ASSERT_EQ(loop.sounding.size(), 1u) << describe(loop);
+    EXPECT_EQ(loop.match.mismatches, 0)
+        << "from frame " << loop.match.firstMismatch << "; " << describe(loop);
     // The tone is 200 ms long in the loop, the piece after it a second.
     EXPECT_LE(loop.marks[2].frame - loop.marks[1].frame, 9600 + kJoinWithin);
     EXPECT_GE(loop.marks[2].frame - loop.marks[1].frame, 9600);

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "tonetimeline.h"
+#include "pulse/tonetimeline.h"
 
 #include <cctype>
 #include <gtest/gtest.h>

@@ -71,7 +71,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Diapason"));
-    const auto tone = diapason::makeSystemToneOutput();
+    const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtOnce);
     auto form = std::make_unique<diapason::MainForm>(*tone);
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) {

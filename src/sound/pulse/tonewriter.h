@@ -23,8 +23,9 @@ class ToneWriter
 {
 public:
     // Writes `total` frames, the first at `offset` as `seek` says, then
-    // kPaddingFrames of silence. False when the connection broke or the
-    // server stopped taking samples before giveUpAt.
+    // kLargestCycleFrames of silence, each piece when the clock says the
+    // playback has come near it (the server is not asked). False when the
+    // connection broke, or giveUpAt came before all of it was written.
     bool write(PulseSession& session, const FrameSource& source, std::int64_t total,
                std::int64_t offset, PulseSession::Seek seek,
                PulseSession::Clock::time_point giveUpAt);

@@ -5,7 +5,7 @@
 // PulseAudio whose null sink parec records into a file on the Linux side
 // (tests/windows/with-pulse), which these tests read as it grows.
 
-#include "tonewaveout.h"
+#include "waveout/tonewaveout.h"
 
 #include "soundlog.h"
 #include "toneanalysis.h"
@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <windows.h>
 
 namespace diapason::testing {
 namespace {
@@ -425,12 +426,16 @@ struct LoopEndRow
     std::int32_t pieceMs;
     // From the last piece's return to endLoop: none, or the window's tick.
     std::chrono::milliseconds wait;
+    // Ended by a piece that cannot sound (a tick whose frequency is out of
+    // range) rather than by endLoop.
+    bool byUnsoundablePiece = false;
 };
 
 constexpr LoopEndRow kLoopEnds[] = {
     {"ended as the last of three pieces returns", 3, 300, 0ms},
     {"ended a tick after the last of three pieces", 3, 300, 10ms},
     {"ended a tick after the first piece", 1, 1000, 10ms},
+    {"ended by a piece that cannot sound", 3, 300, 10ms, true},
 };
 
 TEST_F(WaveOutTone, LoopFadesOutWithinTwentyMillisecondsOfItsLastPiecesEnd)
@@ -443,7 +448,11 @@ TEST_F(WaveOutTone, LoopFadesOutWithinTwentyMillisecondsOfItsLastPiecesEnd)
         }
         const Clock::time_point returned = Clock::now();
         std::this_thread::sleep_for(row.wait);
-        m_output.endLoop();
+        if (row.byUnsoundablePiece) {
+            m_output.playLoopPiece(30000, 300);
+        } else {
+            m_output.endLoop();
+        }
         // A loaded machine may sleep longer than asked.
         const double waited = ms(Clock::now() - returned);
 
@@ -515,6 +524,117 @@ TEST_F(WaveOutTone, ServerThatStopsAnsweringCostsABoundedWaitAndTheToneComesBack
         }
     }
     EXPECT_TRUE(heard) << "no tone once the server went on";
+}
+
+// A program of the build, as Windows finds it: the path CTest gives is the
+// Linux one, which Wine shows on drive Z.
+std::wstring windowsPath(const std::string& path)
+{
+    std::wstring wide = path.starts_with('/') ? L"Z:" : L"";
+    for (const char c : path) {
+        wide += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
+    return wide;
+}
+
+// A console program run to its end: what it printed, its exit status and
+// when it had exited; exitCode -1 when it did not start or did not end.
+struct ConsoleRun
+{
+    std::string output;
+    long exitCode = -1;
+    Clock::time_point started;
+    Clock::time_point exited;
+};
+
+ConsoleRun runConsole(const std::wstring& program, const std::wstring& arguments)
+{
+    ConsoleRun run;
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+        return run;
+    }
+    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    PROCESS_INFORMATION process{};
+    run.started = Clock::now();
+    const bool created = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
+                                          TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
+    ::CloseHandle(writeEnd);
+    if (!created) {
+        ::CloseHandle(readEnd);
+        return run;
+    }
+    const bool ended = ::WaitForSingleObject(process.hProcess, 20'000) == WAIT_OBJECT_0;
+    run.exited = Clock::now();
+    DWORD code = 0;
+    if (ended && ::GetExitCodeProcess(process.hProcess, &code)) {
+        run.exitCode = static_cast<long>(code);
+    } else {
+        ::TerminateProcess(process.hProcess, 1);
+        ::WaitForSingleObject(process.hProcess, 5'000);
+    }
+    // What it printed fits in the pipe; read without waiting for the pipe's
+    // end, which Wine's console host may hold after the program has gone.
+    DWORD available = 0;
+    while (::PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+        char buffer[256];
+        DWORD got = 0;
+        if (!::ReadFile(readEnd, buffer, std::min<DWORD>(available, sizeof buffer), &got,
+                        nullptr) ||
+            got == 0) {
+            break;
+        }
+        run.output.append(buffer, got);
+    }
+    ::CloseHandle(readEnd);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return run;
+}
+
+// diapason.com as cmd.exe runs it (CTest names it in DIAPASON_CONSOLE): the
+// program exits once its tone has been played, and none of it is lost.
+TEST(WaveOutConsole, PlayAnswersSoundsTheWholeToneAndExitsAfterIt)
+{
+    Recording recording;
+    ASSERT_TRUE(recording.available())
+        << "no recording at \"" << recording.path() << "\": run under tests/windows/with-pulse";
+    const std::string console = environment("DIAPASON_CONSOLE");
+    ASSERT_FALSE(console.empty()) << "DIAPASON_CONSOLE names no program";
+    const std::int64_t first = recording.frames();
+    const ConsoleRun run = runConsole(windowsPath(console), L"--freq 466 --play");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output.substr(0, 3), "Bb4") << run.output;
+
+    const std::vector<std::int16_t> recorded = recording.waitForSounds(first, 1);
+    ASSERT_FALSE(recorded.empty())
+        << "no tone in the recording, " << soundingSegments(recording.from(first)).size()
+        << " sounds begun; the program ran " << ms(run.exited - run.started) << " ms";
+    const std::vector<Segment> segments = soundingSegments(recorded);
+    ASSERT_EQ(segments.size(), 1u);
+    // The whole of it, 9600 frames, each as the synthesis made it.
+    const std::vector<std::int16_t> expected = synthesizeTone(466, 200);
+    const ToneMatch match = matchTone(recorded, expected, segments[0].first);
+    EXPECT_EQ(match.mismatches, 0)
+        << "first at frame " << match.firstMismatch << ", worst " << match.worstError << " LSB";
+    EXPECT_GE(segments[0].frames(), 9600 - 2 * 48);
+    EXPECT_LE(segments[0].frames(), 9600);
+    // Its last sample reached the recording before the program had gone,
+    // give or take parec's latency (5 ms) and the look at the file's growth.
+    const Clock::time_point lastHeard = recording.arrivalOf(first + match.offset + 9599);
+    EXPECT_LE(ms(lastHeard - run.exited), 30.0);
+    std::printf("figure: --play: the program ran %.1f ms; its tone's last sample arrived %.1f ms "
+                "before it had exited\n",
+                ms(run.exited - run.started), ms(run.exited - lastHeard));
 }
 
 // Run with no sound server to reach (see tests/windows/CMakeLists.txt).

@@ -141,8 +141,8 @@ bool PulseSession::connect(Clock::time_point deadline)
         return false;
     }
     if (!ensureStream(deadline)) {
-        drop("the stream did not become ready within " + std::to_string(kConnectBudget.count()) +
-             " ms");
+        drop("the stream was not ready within " + std::to_string(kConnectBudget.count()) +
+             " ms of the tone's start, connecting included");
         return false;
     }
     return true;

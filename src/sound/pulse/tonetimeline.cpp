@@ -53,7 +53,7 @@ std::int64_t ToneTimeline::placeTone(std::optional<StreamIndices> said)
             offset = std::max<std::int64_t>(0, said->write - said->read);
         } else {
             const std::int64_t silenceTaken = said->read - m_lastToneEnd;
-            offset = std::max<std::int64_t>(0, kSeparationFrames - silenceTaken);
+            offset = std::max<std::int64_t>(0, kToneSeparationFrames - silenceTaken);
         }
     }
     forget();

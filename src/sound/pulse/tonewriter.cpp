@@ -16,17 +16,11 @@ using Clock = PulseSession::Clock;
 // A tone goes out in pieces: up to this much of it at once, the rest each
 // piece when the playback is this close to it, so that a long request stays
 // under what the server will queue for one stream.
-constexpr std::int64_t kAheadFrames = 2 * kToneSampleRate;
+constexpr std::int64_t kWriteAheadFrames = 2 * kToneSampleRate;
 constexpr std::int64_t kPieceFrames = kToneSampleRate / 2;
 // The first piece is short, so that the server has the tone's start after
 // the time it takes to make 25 ms of it, not half a second.
 constexpr std::int64_t kFirstPieceFrames = kToneSampleRate / 40;
-
-Clock::duration framesToDuration(std::int64_t frames)
-{
-    return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::microseconds(frames * 1'000'000 / kToneSampleRate));
-}
 
 } // namespace
 
@@ -35,7 +29,7 @@ bool ToneWriter::write(PulseSession& session, const FrameSource& source, std::in
 {
     const Clock::time_point firstWrite = Clock::now();
     for (std::int64_t written = 0; written < total;) {
-        const Clock::time_point due = firstWrite + framesToDuration(written - kAheadFrames);
+        const Clock::time_point due = firstWrite + framesToDuration(written - kWriteAheadFrames);
         if (Clock::now() < due) {
             if (!session.sleepUntil(std::min(due, giveUpAt)) || Clock::now() >= giveUpAt) {
                 return false;
@@ -54,7 +48,7 @@ bool ToneWriter::write(PulseSession& session, const FrameSource& source, std::in
     }
     // The next tone goes at the read index, or a loop's next piece where it
     // joins, over what of this has not been taken.
-    m_piece.assign(static_cast<std::size_t>(kPaddingFrames), 0);
+    m_piece.assign(static_cast<std::size_t>(kLargestCycleFrames), 0);
     return session.write(m_piece, 0, PulseSession::Seek::AfterLast);
 }
 

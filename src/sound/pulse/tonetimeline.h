@@ -8,6 +8,8 @@
 // tone output asks, this decides, so the decisions can be checked from a
 // table.
 
+#include "tonetiming.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -22,41 +24,36 @@ struct StreamIndices
     std::int64_t read = 0;
 };
 
-// Two tones are two tones: one that follows the last one's end at once starts
-// this long after it (2 ms), rather than running on from it with only the
-// fades between.
-inline constexpr std::int64_t kSeparationFrames = 96;
-
-// PipeWire's largest graph cycle (its quantum limit): the silence written
+// PipeWire's largest graph cycle (its quantum limit), written as silence
 // after each tone, so that the cycle that takes its last samples finds a
 // whole cycle's worth. PipeWire's server keeps a stream's last part of a cycle
 // back until more comes or the stream is drained.
-inline constexpr std::int64_t kPaddingFrames = 8192;
+inline constexpr std::int64_t kLargestCycleFrames = 8192;
 
 // How far past the read index the server last told a join, or the loop's
 // fade-out, is written: far enough that the server has not read there by the
 // time the samples reach it, near enough that the change is heard at once.
-inline constexpr std::int64_t kJoinAheadFrames = 240;
+inline constexpr std::int64_t kJoinAheadFrames = kToneSampleRate / 200; // 5 ms
 // The same for a join that changes the pitch. Samples that reach the server
 // after it has read past where they go are dropped: of the same pitch, the
 // carrying on they replace was the same sine, but at a new pitch the phase
 // would jump. So a change of pitch keeps a few graph cycles from the read
 // index, for a write held up on a loaded machine.
-inline constexpr std::int64_t kPitchChangeAheadFrames = 960;
+inline constexpr std::int64_t kPitchChangeAheadFrames = kToneSampleRate / 50; // 20 ms
 
 // How long a loop piece carries on past its end, waiting for the next piece
 // to join it: a tick late by 50 ms, a graph cycle at the largest quantum and
 // the server's reply all fit in it. The fade-out follows.
-inline constexpr std::int64_t kCarryOnFrames = 14400;
+inline constexpr std::int64_t kCarryOnFrames = kToneSampleRate * 3 / 10; // 300 ms
 // What a piece that replaces an unplayed one carries on with: a server that
 // stalled may, once it goes on, race through what is queued before the next
 // tick can end the loop; the next piece after it then fades in, if late.
-inline constexpr std::int64_t kStalledCarryOnFrames = 2400;
+inline constexpr std::int64_t kStalledCarryOnFrames = kToneSampleRate / 20; // 50 ms
 
 // A piece that finds more than this of the last one not yet played replaces
 // it from the read index on, rather than queueing behind it: what is queued
 // stays within a piece and two graph cycles, whatever the server does.
-inline constexpr std::int64_t kMostQueuedFrames = 2 * kPaddingFrames;
+inline constexpr std::int64_t kMostQueuedFrames = 2 * kLargestCycleFrames;
 
 // Where the loop's samples lie in the stream's index. Each piece is written
 // with what it carries on with and the fade-out after that; the next piece
@@ -105,7 +102,7 @@ public:
     // play; at the read index it starts whole on both. When the last call
     // returned before its tone was all taken (a sink that runs behind), the
     // tone goes after what is still queued. A tone that follows the last
-    // one's end closely keeps kSeparationFrames of silence from it, less what
+    // one's end closely keeps kToneSeparationFrames of silence from it, less what
     // of that silence the server has already taken. The read index only moves
     // on from what the server said, so the tone lands neither on queued
     // samples nor behind the read index, nor closer to the last tone.
@@ -113,7 +110,7 @@ public:
 
     // Where the tone just written ends, from the first indices the server
     // gives after the writes: its padding is all that follows it.
-    static std::int64_t toneEndFrom(StreamIndices said) { return said.write - kPaddingFrames; }
+    static std::int64_t toneEndFrom(StreamIndices said) { return said.write - kLargestCycleFrames; }
 
     static bool hasPlayed(std::int64_t toneEnd, StreamIndices said) { return said.read >= toneEnd; }
 

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "services.h"
+#include "tonetimed.h"
 
 #include <chrono>
 #include <cstdint>
@@ -11,16 +11,23 @@
 
 namespace diapason {
 
+class WaveOutDevice;
+
 // Sounds tones on Windows' default audio device through winmm's waveOut, with
 // the synthesis of every system. The device is opened at construction or at
 // the first tone (Options) and kept; a thread of its own keeps up to 100 ms
 // queued ahead of what the device says it has played, so that the loop's
-// pieces follow each other with nothing between them. Without a device, or
-// when it fails, a tone is silence of the same length, and the device is
-// tried again at the next one. However the device behaves, a call returns
-// within its duration + 250 ms: one that stops taking samples is given up
-// (closed on that thread, the caller never waits for it).
-class WaveOutToneOutput final : public ToneOutput
+// pieces follow each other with nothing between them. A tone returns once
+// the device has played it, by its position and not only its blocks'
+// return, so that a program that exits right after loses none of it; the
+// output's destruction plays out what is still queued, within 300 ms.
+// Without a device, or when it fails, a tone is silence of the same length,
+// and the device is tried again at the next one. However the device
+// behaves, a call returns within its duration + 250 ms (a tone asked while
+// the device opens at the program's start, within 1 s of that start and its
+// duration + 250 ms after the opening): one that stops taking samples is
+// given up (closed on that thread, the caller never waits for it).
+class WaveOutToneOutput final : public TimedToneOutput
 {
 public:
     struct Options
@@ -43,19 +50,19 @@ public:
     // when none has begun to.
     bool waitUntilOpen(std::chrono::milliseconds budget);
 
-    void play(std::int32_t frequencyHz, std::int32_t durationMs) override;
-    void playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs) override;
     void endLoop() override;
 
-    class Device;
-
 private:
-    void sound(std::int32_t frequencyHz, std::int32_t durationMs, bool piece);
+    std::optional<Clock::time_point> sound(std::int32_t frequencyHz, std::int32_t durationMs,
+                                           bool piece) override;
     // The open device, opened when there is none; null when none opens.
-    std::shared_ptr<Device> device();
+    std::shared_ptr<WaveOutDevice> device();
 
     Options m_options;
-    std::shared_ptr<Device> m_device;
+    std::shared_ptr<WaveOutDevice> m_device;
+    // Until when the device's opening is the program's start-up, which a
+    // tone waits out; none unless it opens at construction.
+    std::chrono::steady_clock::time_point m_startUpUntil;
 };
 
 } // namespace diapason

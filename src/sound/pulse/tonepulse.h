@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "services.h"
+#include "tonetimed.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,7 +23,7 @@ namespace diapason {
 // tone: each is written with a carrying on at its pitch, which the next piece
 // overwrites from where it joins, the phase going on, and which fades out by
 // itself when no piece comes.
-class PulseToneOutput final : public ToneOutput
+class PulseToneOutput final : public TimedToneOutput
 {
 public:
     // Frames [first, first + out.size()) of a tone of `total` frames.
@@ -56,12 +56,11 @@ public:
     PulseToneOutput(const PulseToneOutput&) = delete;
     PulseToneOutput& operator=(const PulseToneOutput&) = delete;
 
-    void play(std::int32_t frequencyHz, std::int32_t durationMs) override;
-    void playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs) override;
     void endLoop() override;
 
 private:
-    void sound(std::int32_t frequencyHz, std::int32_t durationMs, bool piece);
+    std::optional<Clock::time_point> sound(std::int32_t frequencyHz, std::int32_t durationMs,
+                                           bool piece) override;
 
     class Connection;
     std::unique_ptr<Connection> m_connection;

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <thread>
 
 namespace diapason {
 
@@ -35,12 +34,6 @@ constexpr milliseconds kAnswerGrace{50};
 // From the tone's end on, the shortest time between two questions whether
 // the server has taken the last sample.
 constexpr milliseconds kLookInterval{1};
-
-Clock::duration framesToDuration(std::int64_t frames)
-{
-    return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::microseconds(frames * 1'000'000 / kToneSampleRate));
-}
 
 } // namespace
 
@@ -75,7 +68,8 @@ private:
     // The loop's first answer after its first piece says where it begins.
     bool m_originKnown = false;
     std::int64_t m_startFrames = 0;
-    // Where the loop's fade-out ends, until the server has taken it.
+    // Where the loop's fade-out just written ends, from endLoop until the
+    // next tone or a drop: the output's end waits for the server to take it.
     std::optional<std::int64_t> m_endPending;
 };
 
@@ -233,7 +227,7 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
     const std::int64_t fadeAt = base + pieceFrames + carryOn;
     m_loopTone->endAt(fadeAt);
     const std::int64_t total = pieceFrames + carryOn + m_loopTone->fadeFrames();
-    m_startFrames = total + kPaddingFrames;
+    m_startFrames = total + kLargestCycleFrames;
     loop->pieceEnd = loop->pieceStart + pieceFrames;
     loop->fadeAt = loop->origin + fadeAt;
     const ContinuousTone& tone = *m_loopTone;
@@ -359,23 +353,6 @@ PulseToneOutput::PulseToneOutput(Options options)
 
 PulseToneOutput::~PulseToneOutput() = default;
 
-void PulseToneOutput::play(std::int32_t frequencyHz, std::int32_t durationMs)
-{
-    if (!isSoundableTone(frequencyHz, durationMs)) {
-        return;
-    }
-    sound(frequencyHz, durationMs, false);
-}
-
-void PulseToneOutput::playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs)
-{
-    if (!isSoundableTone(frequencyHz, durationMs)) {
-        endLoop();
-        return;
-    }
-    sound(frequencyHz, durationMs, true);
-}
-
 void PulseToneOutput::endLoop()
 {
     try {
@@ -385,7 +362,8 @@ void PulseToneOutput::endLoop()
     }
 }
 
-void PulseToneOutput::sound(std::int32_t frequencyHz, std::int32_t durationMs, bool piece)
+std::optional<PulseToneOutput::Clock::time_point>
+PulseToneOutput::sound(std::int32_t frequencyHz, std::int32_t durationMs, bool piece)
 {
     const Clock::time_point start = Clock::now();
     try {
@@ -397,7 +375,7 @@ void PulseToneOutput::sound(std::int32_t frequencyHz, std::int32_t durationMs, b
     }
     // Silence keeps the tone's time when the server failed it, and the server
     // may take the last sample a few milliseconds before its time.
-    std::this_thread::sleep_until(start + milliseconds(durationMs));
+    return start + milliseconds(durationMs);
 }
 
 } // namespace diapason
