@@ -3,7 +3,7 @@
 
 // The waveOut output under Wine, heard: Wine plays it through a private
 // PulseAudio whose null sink parec records into a file on the Linux side
-// (tests/windows/with-pulse), which these tests read as it grows.
+// (tests/e2e/with_sound.py), which these tests read as it grows.
 
 #include "waveout/tonewaveout.h"
 
@@ -144,7 +144,7 @@ private:
     std::vector<Growth> m_growth;
 };
 
-// Stops the sound server and lets it go on, through with-pulse's control
+// Stops the sound server and lets it go on, through with_sound.py's control
 // directory: a frozen server answers nothing, as a hung device would not.
 bool control(const char* request, bool make)
 {
@@ -181,7 +181,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_recording.available()) << "no recording at \"" << m_recording.path()
-                                             << "\": run under tests/windows/with-pulse";
+                                             << "\": run under tests/e2e/with_sound.py";
         ASSERT_TRUE(m_output.waitUntilOpen(5s)) << "no device opened";
     }
 
@@ -607,7 +607,7 @@ TEST(WaveOutConsole, PlayAnswersSoundsTheWholeToneAndExitsAfterIt)
 {
     Recording recording;
     ASSERT_TRUE(recording.available())
-        << "no recording at \"" << recording.path() << "\": run under tests/windows/with-pulse";
+        << "no recording at \"" << recording.path() << "\": run under tests/e2e/with_sound.py";
     const std::string console = environment("DIAPASON_CONSOLE");
     ASSERT_FALSE(console.empty()) << "DIAPASON_CONSOLE names no program";
     const std::int64_t first = recording.frames();
