@@ -8,6 +8,7 @@
 #include "formlogic.h"
 #include "windowclass.h"
 #include "windowdesign.h"
+#include "windowplacing.h"
 #include "wineventpump.h"
 #include "winlooptimer.h"
 #include "winmessagebox.h"
@@ -247,13 +248,9 @@ void MainWindow::applyDpi(UINT dpi, const RECT* suggested)
         left = suggested->left;
         top = suggested->top;
     } else {
-        // Centred on the screen it opens on.
-        MONITORINFO monitor = {};
-        monitor.cbSize = sizeof monitor;
-        GetMonitorInfoW(MonitorFromWindow(m_window, MONITOR_DEFAULTTOPRIMARY), &monitor);
-        const RECT& area = monitor.rcWork;
-        left = area.left + (area.right - area.left - width) / 2;
-        top = area.top + (area.bottom - area.top - height) / 2;
+        const POINT place = openingPlace(m_window, width, height, dpi);
+        left = place.x;
+        top = place.y;
     }
     SetWindowPos(m_window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(m_window, nullptr, TRUE);
@@ -328,6 +325,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_DESTROY:
+        forgetOpening(m_window);
         if (m_logic) {
             m_logic->pump.setClosed();
             m_logic->form.close();

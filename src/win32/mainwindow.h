@@ -46,7 +46,8 @@ public:
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-    // Builds the window, runs Load and shows it centred; false when Windows
+    // Builds the window, runs Load and shows it centred, or cascaded from
+    // the newest main window open (windowplacing.h); false when Windows
     // would not make it.
     bool create(int show);
     // Until the window is closed; the exit status.

@@ -30,7 +30,40 @@ std::vector<std::string> commandLineArguments()
     return arguments;
 }
 
+std::string inCodePage(std::string_view utf8, unsigned int codePage)
+{
+    if (codePage == CP_UTF8 || utf8.empty()) {
+        return std::string(utf8);
+    }
+    const std::wstring wide = wideFromUtf8(utf8);
+    const int wideLength = static_cast<int>(wide.size());
+    // Code pages such as UTF-7 take no flags at all.
+    DWORD flags = WC_NO_BEST_FIT_CHARS;
+    int length =
+        WideCharToMultiByte(codePage, flags, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    if (length == 0) {
+        flags = 0;
+        length = WideCharToMultiByte(codePage, flags, wide.data(), wideLength, nullptr, 0, nullptr,
+                                     nullptr);
+    }
+    if (length == 0) {
+        // A code page Windows does not know: the text as it is rather than none.
+        return std::string(utf8);
+    }
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(codePage, flags, wide.data(), wideLength, bytes.data(), length, nullptr,
+                        nullptr);
+    return bytes;
+}
+
 namespace {
+
+// What `type` and PowerShell decode redirected output with.
+unsigned int redirectedCodePage()
+{
+    const UINT console = GetConsoleOutputCP();
+    return console != 0 ? console : GetOEMCP();
+}
 
 bool writeTo(DWORD which, std::string_view text)
 {
@@ -46,10 +79,11 @@ bool writeTo(DWORD which, std::string_view text)
                              nullptr) != 0 &&
                written == wide.size();
     }
+    const std::string bytes = inCodePage(text, redirectedCodePage());
     DWORD written = 0;
-    return WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) !=
+    return WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) !=
                0 &&
-           written == text.size();
+           written == bytes.size();
 }
 
 } // namespace

@@ -19,8 +19,15 @@ namespace diapason {
 std::vector<std::string> commandLineArguments();
 
 // A console gets UTF-16 (WriteConsoleW: right in every code page); a pipe
-// or a file gets the UTF-8 bytes, as on Linux.
+// or a file gets the bytes of the console's output code page (the OEM code
+// page when there is no console), which is what `type` in cmd.exe and
+// PowerShell's capture of a program's output read them in.
 TerminalStreams consoleStreams();
+
+// A UTF-8 text in a code page's bytes: itself for UTF-8 (65001), and the
+// code page's default character for each character it lacks, with no
+// look-alike put in its place.
+std::string inCodePage(std::string_view utf8, unsigned int codePage);
 
 // The answer of a terminal action, for diapason.com and for diapason.exe
 // when it is started with one from a console.

@@ -4,6 +4,7 @@
 #include "winmessagebox.h"
 
 #include "dialogtemplate.h"
+#include "resources.h"
 #include "wintext.h"
 
 #include <algorithm>
@@ -88,10 +89,25 @@ void layOutMessage(HWND dialog)
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-INT_PTR CALLBACK messageProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/)
+// The program's icon in the box's title bar and task switcher, as on its
+// window; a dialog has none of its own, and Windows would show its generic
+// one. Shared icons: the system frees them with the program.
+void setProgramIcon(HWND dialog, HINSTANCE instance)
+{
+    const auto icon = [instance](int metricX, int metricY) {
+        return reinterpret_cast<LPARAM>(LoadImageW(instance, MAKEINTRESOURCEW(kProgramIconId),
+                                                   IMAGE_ICON, GetSystemMetrics(metricX),
+                                                   GetSystemMetrics(metricY), LR_SHARED));
+    };
+    SendMessageW(dialog, WM_SETICON, ICON_SMALL, icon(SM_CXSMICON, SM_CYSMICON));
+    SendMessageW(dialog, WM_SETICON, ICON_BIG, icon(SM_CXICON, SM_CYICON));
+}
+
+INT_PTR CALLBACK messageProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:
+        setProgramIcon(dialog, reinterpret_cast<HINSTANCE>(lParam));
         layOutMessage(dialog);
         return TRUE; // the focus goes to OK
     case WM_COMMAND:
@@ -118,7 +134,8 @@ void WinMessageBox::showMessage(const Text& text)
     dialog.item(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kMessageTextId, 0x0082,
                 message.c_str());
     dialog.item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, 0x0080, L"OK");
-    DialogBoxIndirectParamW(m_instance, dialog.data(), m_owner, messageProcedure, 0);
+    DialogBoxIndirectParamW(m_instance, dialog.data(), m_owner, messageProcedure,
+                            reinterpret_cast<LPARAM>(m_instance));
 }
 
 } // namespace diapason

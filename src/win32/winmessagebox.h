@@ -10,8 +10,8 @@
 namespace diapason {
 
 // "Nombre erroné" in a modal box of the program's own, titled "Diapason",
-// with one OK button and no icon. MessageBox would sound the system's
-// default beep even without an icon; a dialog of our own makes no sound.
+// with one OK button and no icon in it (the program's own in its title bar). MessageBox would sound
+// the system's default beep even without an icon; a dialog of our own makes no sound.
 class WinMessageBox final : public MessageDialog
 {
 public:

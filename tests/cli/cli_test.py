@@ -38,6 +38,11 @@ ALONE = {"alone": True, "windows": True}
 # is its logging category, the window's end-to-end tests): with no sound
 # server there, Wine's waveOut has no device to open.
 SOUND_LOG = {"DIAPASON_SOUND_LOG": "1", "windows": True}
+# What a pipe from the Windows console program is decoded in: the console's
+# output code page, and with no console, as under Wine here, the OEM code
+# page of the locale Wine takes from LC_ALL, as `type` in cmd.exe and
+# PowerShell's capture read it. The Linux program writes UTF-8.
+WINE_OEM_CODE_PAGES = {"C.UTF-8": "cp437", "en_US.UTF-8": "cp437", "fr_FR.UTF-8": "cp850"}
 NOT_STARTED = (r"^diapason : diapason\.exe, la fenêtre, n'a pas pu démarrer ; "
                r"--note et --freq répondent sans fenêtre$")
 
@@ -46,6 +51,8 @@ NOT_STARTED = (r"^diapason : diapason\.exe, la fenêtre, n'a pas pu démarrer ; 
 ROWS = [
     ("help", ["--help"], re.compile(r"^Utilisation : diapason \[options\]\n(.*\n)*  --a4 <hz> "),
      "", OK),
+    ("help_accented_french_locale", ["--help"],
+     re.compile(r"^Calcul de fréquence : la fréquence d'une note", re.M), "", OK, FRENCH),
     ("help_short", ["-h"], re.compile(r"^Utilisation : "), "", OK),
     ("help_wins_over_a_bad_value", ["--a4", "10", "--help"], re.compile(r"^Utilisation : "), "", OK),
     ("version", ["--version"], "diapason 1.0.0\n"
@@ -103,6 +110,8 @@ ROWS = [
     ("negative_bad_number", ["--freq", "-440"], "", r"^diapason : Nombre erroné$", REFUSED),
     ("fraction_bad_number", ["--freq", "440.5"], "", r"^diapason : Nombre erroné$", REFUSED),
     ("blank_bad_number", ["--freq", " 440"], "", r"^diapason : Nombre erroné$", REFUSED),
+    ("bad_number_french_locale", ["--freq", "44a"], "", r"^diapason : Nombre erroné$", REFUSED,
+     FRENCH),
     # ... and its quiet refusals, which the terminal says in a few words.
     ("empty_freq_refused", ["--freq", ""], "", r"^diapason : fréquence refusée : «  »", REFUSED),
     ("zero_refused", ["--freq", "0"], "", r"fréquence refusée : « 0 »", REFUSED),
@@ -267,8 +276,9 @@ def main():
                                             stderr=subprocess.PIPE, timeout=30,
                                             stdin=subprocess.DEVNULL)
                 result.stdout = b""
-            out = result.stdout.decode("utf-8")
-            err = result.stderr.decode("utf-8")
+            encoding = WINE_OEM_CODE_PAGES[row_env["LC_ALL"]] if launcher else "utf-8"
+            out = result.stdout.decode(encoding)
+            err = result.stderr.decode(encoding)
             if launcher:
                 # Lines that are the launcher's, not the program's: its shell
                 # says so when the machine lacks the row's locale (which

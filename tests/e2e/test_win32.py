@@ -2,10 +2,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 """The Win32 window as it opens under Wine: title, client area, every
-control's place at 96 and at 192 dpi as Windows has them, and the console
-program that opens it."""
+control's place at 96 and at 192 dpi as Windows has them, where each next
+window opens, the message box's title bar, and the console program that
+opens the window."""
+
+import hashlib
+import subprocess
 
 import scenario
+from desktop import wait_for
+from driver import MESSAGE_TITLE
 from scenario import OPENING, Scenario
 
 # name, place at 96 dpi, place at 192 dpi (client-area pixels: left, top,
@@ -28,6 +34,18 @@ PLACES = [
     ("optNote4", [216, 27, 17, 17], [432, 54, 34, 34]),
     ("optNote5", [216, 47, 17, 17], [432, 94, 34, 34]),
 ]
+
+
+# How far a window cascades from the one before it: a title bar's height,
+# whatever Wine's theme makes that, and no more than a few.
+CASCADE_STEP = (15, 60)
+
+
+def _wm_icon(program, window):
+    """The pictures a window manager draws in the window's title bar."""
+    return subprocess.run(["xprop", "-id", str(window), "_NET_WM_ICON"],
+                          env=program.desktop.environment(), capture_output=True,
+                          timeout=program.TIMEOUT).stdout.decode()
 
 
 class WindowTest(Scenario):
@@ -78,3 +96,55 @@ class WindowTest(Scenario):
         self.assertTrue(program.ask("window")["found"], "the window outlives the console program")
         # The window opens on that A4.
         self.assertEqual(program.panel(), dict(OPENING, txtFreq="415"))
+
+    def start_another(self, a4):
+        program = scenario.start_program("--a4", str(a4),
+                                         title="la = %d Hz — Calcul de fréquence" % a4)
+        self.addCleanup(program.close)
+        return program
+
+    def test_each_next_window_cascades_from_the_newest_within_the_screen(self):
+        first = self.start()
+        second = self.start_another(442)
+        # The one used last is not the one opened last.
+        first.focus_window(first.window)
+        third = self.start_another(415)
+        screen_width, screen_height = map(int, first.xdotool("getdisplaygeometry").split())
+        places = [program.geometry() for program in (first, second, third)]
+        left, top, width, height = places[0]
+        # The first centred on the screen (its client area, below its title
+        # bar: a few pixels low).
+        self.assertLessEqual(abs(left + width / 2 - screen_width / 2), 2, places)
+        self.assertLessEqual(abs(top + height / 2 - screen_height / 2), CASCADE_STEP[1], places)
+        steps = [(after[0] - before[0], after[1] - before[1])
+                 for before, after in zip(places, places[1:])]
+        for right, down in steps:
+            self.assertEqual(right, down, "as far right as down: %s" % places)
+            self.assertTrue(CASCADE_STEP[0] <= right <= CASCADE_STEP[1],
+                            "by a title bar's height: %s" % places)
+        self.assertEqual(steps[0], steps[1], "the third from the second: %s" % places)
+        for x, y, w, h in places:
+            self.assertTrue(0 <= x and x + w <= screen_width and 0 <= y and
+                            y + h <= screen_height, "on the screen: %s" % places)
+
+    def test_the_message_box_has_the_programs_icon_in_its_title_bar(self):
+        program = self.start()
+        program.select_all_in("txtFreq")
+        program.type("44a")
+        boxes = wait_for(lambda: program.windows(MESSAGE_TITLE), program.TIMEOUT,
+                         "the message box")
+        box = wait_for(program.message_box, program.TIMEOUT, "the box in the window")
+        # Still no icon in the box itself.
+        self.assertEqual(box, {"title": MESSAGE_TITLE, "texts": ["Nombre erroné"],
+                               "buttons": ["OK"]})
+        # The window manager draws the same pictures as for the window, not
+        # Wine's own for a window without one. (Wine answers no other
+        # program's WM_GETICON: the display is where the icon is seen.)
+        window_icon, box_icon = _wm_icon(program, program.window), _wm_icon(program, boxes[0])
+        self.assertIn("Icon (", window_icon, "the window's icon on the display")
+        self.assertEqual(hashlib.sha256(box_icon.encode()).hexdigest(),
+                         hashlib.sha256(window_icon.encode()).hexdigest(),
+                         "the box's icon on the display, the program's")
+        program.keyboard_to_box(boxes[0])
+        program.key("Return")
+        wait_for(lambda: not program.windows(MESSAGE_TITLE), program.TIMEOUT, "the box to close")

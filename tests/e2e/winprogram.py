@@ -152,6 +152,8 @@ class WindowsProgram(Driver):
         self.probe = None
         try:
             self.probe = Probe(session, probe_path)
+            # Of several windows open, the probe reads the one of this title.
+            self.ask("choose " + title)
             self.info = wait_for(self._found, self.TIMEOUT, "the window on Windows' side")
             self.places = self.ask("places")
             self.window = wait_for(self._one_window, self.TIMEOUT,

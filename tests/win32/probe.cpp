@@ -12,6 +12,7 @@
 //   window   title, client size, dpi, the focused control, the message box
 //   panel    the six values and the pressed preset
 //   places   every control's place in the client area
+//   choose TITLE   the window asked about from then on, of several open
 
 #include "mainwindow.h"
 #include "windowdesign.h"
@@ -67,7 +68,14 @@ bool checked(HWND button)
     return state == BST_CHECKED;
 }
 
-HWND mainWindow() { return FindWindowW(diapason::kMainWindowClass, nullptr); }
+// The window asked about: the one of that title when several are open.
+std::wstring chosenTitle;
+
+HWND mainWindow()
+{
+    return FindWindowW(diapason::kMainWindowClass,
+                       chosenTitle.empty() ? nullptr : chosenTitle.c_str());
+}
 
 HWND control(HWND window, std::size_t index)
 {
@@ -236,6 +244,9 @@ int main()
             writeLine(answerPanel());
         } else if (line == "places") {
             writeLine(answerPlaces());
+        } else if (line.rfind("choose ", 0) == 0) {
+            chosenTitle = diapason::wideFromUtf8(std::string_view(line).substr(7));
+            writeLine("{\"chosen\":true}");
         } else {
             writeLine("{\"error\":\"unknown question\"}");
         }
