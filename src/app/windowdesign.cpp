@@ -4,6 +4,7 @@
 #include "windowdesign.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace diapason::design {
 
@@ -13,6 +14,44 @@ const Control* findControl(std::string_view name)
         std::find_if(kControls.begin(), kControls.end(),
                      [name](const Control& control) { return control.name == name; });
     return found == kControls.end() ? nullptr : &*found;
+}
+
+namespace {
+
+bool isColour(std::uint32_t colour) { return colour != kSystemColour && colour != kTransparent; }
+
+double linear(std::uint32_t channel)
+{
+    const double value = static_cast<double>(channel & 0xFFu) / 255.0;
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double luminance(std::uint32_t colour)
+{
+    return 0.2126 * linear(colour >> 16) + 0.7152 * linear(colour >> 8) + 0.0722 * linear(colour);
+}
+
+} // namespace
+
+double contrastRatio(std::uint32_t one, std::uint32_t other)
+{
+    const double a = luminance(one);
+    const double b = luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+std::uint32_t textColourOf(const Control& control, std::uint32_t schemeText)
+{
+    if (isColour(control.textColour)) {
+        return control.textColour;
+    }
+    const std::uint32_t ground = control.groundColour;
+    if (!isColour(ground) || contrastRatio(schemeText, ground) >= kLeastContrast) {
+        return schemeText;
+    }
+    constexpr std::uint32_t kBlack = 0x000000u;
+    constexpr std::uint32_t kWhite = 0xFFFFFFu;
+    return contrastRatio(kBlack, ground) >= contrastRatio(kWhite, ground) ? kBlack : kWhite;
 }
 
 } // namespace diapason::design

@@ -127,4 +127,20 @@ inline constexpr std::array<Control, 16> kControls = {{
 // nullptr for a name that is not in the table.
 const Control* findControl(std::string_view name);
 
+// Where the design gives a control a ground of its own but leaves its text
+// to the colour scheme, a dark scheme's light text would vanish on it (the
+// note box's white). Text must stand out from its ground by this contrast
+// ratio at least (relative luminance, as accessibility guidelines measure it).
+inline constexpr double kLeastContrast = 4.5;
+
+// The contrast ratio of two colours 0xRRGGBB, from 1 (the same) to 21
+// (black and white).
+double contrastRatio(std::uint32_t one, std::uint32_t other);
+
+// The colour the control's text is drawn in, given the colour scheme's text
+// colour for it: the design's own where it sets one; on a ground the design
+// sets, the scheme's where it reads there, else black or white, whichever
+// reads better; on the scheme's ground, the scheme's, which goes with it.
+std::uint32_t textColourOf(const Control& control, std::uint32_t schemeText);
+
 } // namespace diapason::design

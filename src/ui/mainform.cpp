@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <limits>
-#include <optional>
 #include <string_view>
 
 // The pictures are compiled into this static library; nothing else would pull
@@ -58,23 +57,56 @@ Qt::Alignment alignmentOf(const Control& control)
     return control.align == design::Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft;
 }
 
-// A colour of the design, or nothing where the colour scheme's stays (or,
-// transparent, where nothing is drawn at all).
-std::optional<QColor> colourOf(std::uint32_t colour)
+// Where each kind keeps its text and its ground in its palette.
+struct ColourRoles
 {
-    if (colour == design::kSystemColour || colour == design::kTransparent) {
-        return std::nullopt;
+    QPalette::ColorRole text;
+    QPalette::ColorRole ground;
+};
+
+ColourRoles rolesOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::TextBox:
+        return {QPalette::Text, QPalette::Base};
+    case Kind::Label:
+    case Kind::CheckBox:
+        return {QPalette::WindowText, QPalette::Window};
+    case Kind::PictureButton:
+    case Kind::ToggleButton:
+    case Kind::PresetButton:
+        break;
     }
-    return QColor::fromRgb(static_cast<QRgb>(colour));
+    return {QPalette::ButtonText, QPalette::Button};
 }
 
-void setColour(QWidget& widget, QPalette::ColorRole role, std::optional<QColor> colour)
+bool isColour(std::uint32_t colour)
 {
-    if (!colour) {
+    return colour != design::kSystemColour && colour != design::kTransparent;
+}
+
+QColor toQColor(std::uint32_t colour) { return QColor::fromRgb(static_cast<QRgb>(colour)); }
+
+// The design's colours, each with a text that reads on its ground: a ground
+// of the design's own gets its text set beside it, chosen against the colour
+// scheme's (a dark scheme's light text on the note box's white would not
+// read). A control on the scheme's colours keeps the scheme's pair, and a
+// transparent ground is the window's picture, never filled.
+void applyColours(QWidget& widget, const Control& control)
+{
+    if (!isColour(control.textColour) && !isColour(control.groundColour)) {
         return;
     }
+    const ColourRoles roles = rolesOf(control.kind);
+    // A text chosen once stays readable when the user switches schemes
+    // later, since the ground it was chosen for is the design's own.
+    const auto schemeText = static_cast<std::uint32_t>(
+        QApplication::palette(&widget).color(roles.text).rgb() & 0xFFFFFFu);
     QPalette palette = widget.palette();
-    palette.setColor(role, *colour);
+    palette.setColor(roles.text, toQColor(design::textColourOf(control, schemeText)));
+    if (isColour(control.groundColour)) {
+        palette.setColor(roles.ground, toQColor(control.groundColour));
+    }
     widget.setPalette(palette);
 }
 
@@ -111,7 +143,6 @@ QWidget* makeLabel(QWidget* form, const Control& control)
     label->setWordWrap(true);
     label->setAlignment(alignmentOf(control) | Qt::AlignTop);
     label->setText(fromUtf8(control.text));
-    setColour(*label, QPalette::WindowText, colourOf(control.textColour));
     return label;
 }
 
@@ -121,8 +152,6 @@ QWidget* makeBox(QWidget* form, const Control& control)
     box->setMaxLength(std::numeric_limits<int>::max());
     box->setAlignment(alignmentOf(control) | Qt::AlignVCenter);
     box->setText(fromUtf8(control.text));
-    setColour(*box, QPalette::Text, colourOf(control.textColour));
-    setColour(*box, QPalette::Base, colourOf(control.groundColour));
     return box;
 }
 
@@ -130,20 +159,17 @@ QWidget* makePictureButton(QWidget* form, const Control& control)
 {
     auto* button = new PictureButton(picturePath(control.picture), form);
     button->setCheckable(control.kind == Kind::ToggleButton);
-    setColour(*button, QPalette::Button, colourOf(control.groundColour));
     return button;
 }
 
 QWidget* makeCheckBox(QWidget* form, const Control& control)
 {
     auto* box = new QCheckBox(fromUtf8(control.text), form);
-    setColour(*box, QPalette::WindowText, colourOf(control.textColour));
-    if (const std::optional<QColor> ground = colourOf(control.groundColour)) {
+    if (isColour(control.groundColour)) {
         // A button fills with its Button colour by default; this box's ground
         // is a window ground of its own, which Fusion leaves alone when
         // drawing the box.
         box->setBackgroundRole(QPalette::Window);
-        setColour(*box, QPalette::Window, ground);
         box->setAutoFillBackground(true);
     }
     return box;
@@ -242,6 +268,7 @@ void MainForm::buildControls()
             widget->setAccessibleName(fromUtf8(name));
         }
         widget->setGeometry(placeOf(control));
+        applyColours(*widget, control);
         if (liesBeneath(control)) {
             widget->lower();
         }

@@ -298,6 +298,67 @@ TEST(WindowDesign, ControlsLieInsideTheWindowWithOnlyTheDesignedOverlaps)
     EXPECT_EQ(overlaps, (std::vector<std::string>{"txtNote/labelNote", "labelNote/cmdFreqToNote"}));
 }
 
+struct ContrastRow
+{
+    const char* tag;
+    std::uint32_t one;
+    std::uint32_t other;
+    double ratio; // to two decimals
+};
+
+const std::vector<ContrastRow> kContrasts = {
+    {"black on white", 0x000000, 0xFFFFFF, 21.00},
+    {"either way round", 0xFFFFFF, 0x000000, 21.00},
+    {"the same colour", 0x123456, 0x123456, 1.00},
+    {"the lightest grey that reads on white", 0x767676, 0xFFFFFF, 4.54},
+    {"one step lighter, too faint", 0x777777, 0xFFFFFF, 4.48},
+    {"a dark scheme's text on white", 0xF0F0F0, 0xFFFFFF, 1.14},
+    {"the flat box's caption on its ground", 0xFFFFC0, 0x4A4F9D, 7.01},
+    {"a label at the gradient's lightest", 0xFFFFC0, 0x4C51A2, 6.76},
+    {"a label at the gradient's darkest", 0xFFFFC0, 0x373B73, 9.98},
+};
+
+TEST(WindowDesign, MeasuresTheContrastOfTwoColours)
+{
+    for (const ContrastRow& row : kContrasts) {
+        SCOPED_TRACE(row.tag);
+        EXPECT_NEAR(contrastRatio(row.one, row.other), row.ratio, 0.005);
+    }
+}
+
+struct TextColourRow
+{
+    const char* tag;
+    std::uint32_t designText;
+    std::uint32_t designGround;
+    std::uint32_t schemeText;
+    std::uint32_t drawn;
+};
+
+const std::vector<TextColourRow> kTextColours = {
+    {"a light scheme's text on white stays", kSystemColour, 0xFFFFFF, 0x000000, 0x000000},
+    {"a dark scheme's text on white turns black", kSystemColour, 0xFFFFFF, 0xF0F0F0, 0x000000},
+    {"a grey that reads on white stays", kSystemColour, 0xFFFFFF, 0x767676, 0x767676},
+    {"a grey just too faint turns black", kSystemColour, 0xFFFFFF, 0x777777, 0x000000},
+    {"a dark scheme's text on the arrows' face", kSystemColour, 0xE0E0E0, 0xF0F0F0, 0x000000},
+    {"a dark text on a dark ground turns white", kSystemColour, 0x202020, 0x101010, 0xFFFFFF},
+    {"the scheme's ground keeps the scheme's text", kSystemColour, kSystemColour, 0xF0F0F0,
+     0xF0F0F0},
+    {"the design's own text on its own ground", 0xFFFFC0, 0x4A4F9D, 0x000000, 0xFFFFC0},
+    {"the design's own text on the picture", 0xFFFFC0, kTransparent, 0xF0F0F0, 0xFFFFC0},
+};
+
+TEST(WindowDesign, GivesEveryDesignedGroundATextThatReadsOnIt)
+{
+    for (const TextColourRow& row : kTextColours) {
+        SCOPED_TRACE(row.tag);
+        Control control = kControls[0];
+        control.textColour = row.designText;
+        control.groundColour = row.designGround;
+        EXPECT_EQ(textColourOf(control, row.schemeText), row.drawn);
+    }
+}
+
 struct QuotingRow
 {
     const char* tag;

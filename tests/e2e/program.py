@@ -114,8 +114,10 @@ def _showing(accessible):
 class Program(Driver):
     TIMEOUT = TIMEOUT
 
-    def __init__(self, desktop, path, arguments=(), title=TITLE):
-        """The program started with `arguments`, its window found by `title`."""
+    def __init__(self, desktop, path, arguments=(), title=TITLE, environment=None):
+        """The program started with `arguments`, its window found by `title`;
+        `environment`: variables of the user's session it starts in (a
+        desktop's colour scheme), beside those every test sets."""
         super().__init__(desktop, title)
         _start_atspi(desktop)
         # A sanitizer build reports where the test run says, like every
@@ -126,7 +128,7 @@ class Program(Driver):
         platform = ({"QT_QPA_PLATFORM": "wayland", "WAYLAND_DEBUG": "1"} if self.wayland
                     else {"QT_QPA_PLATFORM": "xcb"})
         self.child = desktop.launch("diapason", [path, *arguments], QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                                    **platform, **sanitizers)
+                                    **platform, **sanitizers, **(environment or {}))
         try:
             self.window = None
             if not self.wayland:

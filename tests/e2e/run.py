@@ -177,8 +177,9 @@ def main():
         else:
             from program import Program
 
-            def start_program(*arguments, title=TITLE):
-                return Program(desktop, scenario.program_path, arguments, title=title)
+            def start_program(*arguments, title=TITLE, environment=None):
+                return Program(desktop, scenario.program_path, arguments, title=title,
+                               environment=environment)
 
         scenario.start_program = start_program
 

@@ -151,6 +151,84 @@ class LookTest(Scenario):
                 self.assertNotIn(Atspi.StateType.CHECKED, program.states(name))
 
 
+# Adwaita dark as a GNOME desktop hands it to Qt: Qt's GTK platform theme
+# (qt6-gtk-platformtheme) reads the GTK theme's colours into the palette,
+# and GTK_THEME picks the theme and its dark variant as the desktop's
+# settings would. Nothing of the program is told it is under test.
+DARK_DESKTOP = {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}
+LEAST_CONTRAST = 4.5
+
+
+def _linear(channel):
+    value = channel / 255
+    return value / 12.92 if value <= 0.04045 else ((value + 0.055) / 1.055) ** 2.4
+
+
+def luminance(colour):
+    r, g, b = (_linear(c) for c in colour)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(one, other):
+    lighter, darker = sorted((luminance(one), luminance(other)), reverse=True)
+    return (lighter + 0.05) / (darker + 0.05)
+
+
+class DarkLookTest(Scenario):
+    """The window on a dark desktop: every text reads on its ground."""
+
+    starts_program = False
+
+    def setUp(self):
+        super().setUp()
+        self.start(environment=DARK_DESKTOP)
+        self.program.mark()
+        self.shot = self.program.screenshot()
+
+    def test_the_desktop_is_dark_and_the_design_grounds_stay(self):
+        shot = self.shot
+        # The frequency box on the scheme's own ground: dark, or the theme did
+        # not reach the program and nothing here would be shown.
+        self.assertLess(luminance(shot.pixel(100, 20)), 0.05, shot.pixel(100, 20))
+        for point in [(12, 20), (52, 20), (12, 33), (52, 33)]:
+            self.assertEqual(shot.pixel(*point), NOTE_GROUND, point)
+        for point in [(9, 41), (59, 41), (9, 63), (59, 63)]:
+            self.assertEqual(shot.pixel(*point), FLAT_GROUND, point)
+
+    def test_every_text_stands_out_from_its_ground(self):
+        def inside(name, margin):
+            left, top, width, height = BY_NAME[name].place
+            return (left + margin, top + margin, width - 2 * margin, height - 2 * margin)
+
+        table = [
+            # what, where its text stands (clear of borders), the least width
+            # of its text in pixels: more than the note box's caret, which
+            # is drawn in the scheme's text colour and stands out in any case
+            ("txtNote", inside("txtNote", 3), 8),
+            ("txtFreq", inside("txtFreq", 3), 12),
+            ("labelNote", BY_NAME["labelNote"].place, 40),
+            ("labelFreq", (80, 0, 89, 12), 40),
+            ("Label2", BY_NAME["Label2"].place, 8),
+            # Right of the square.
+            ("chkBemol", (24, 40, 37, 25), 20),
+        ] + [(name, inside(name, 3), 4) for name in PRESETS]
+        for name, place, least in table:
+            with self.subTest(name):
+                rows = self.shot.region(place)
+                pixels = [p for row in rows for p in row]
+                # The ground is what most of the place shows; along a label
+                # the gradient changes a little, which the text's own
+                # contrast dwarfs.
+                ground = max(set(pixels), key=pixels.count)
+                columns = {x for row in rows for x, p in enumerate(row)
+                           if contrast(p, ground) >= LEAST_CONTRAST}
+                best = max(pixels, key=lambda p: contrast(p, ground))
+                width = max(columns) - min(columns) + 1 if columns else 0
+                self.assertGreaterEqual(
+                    width, least, "%s: the text stands out from %s over %d columns, its best "
+                    "pixel %s at %.2f : 1" % (name, ground, width, best, contrast(best, ground)))
+
+
 class WindowTest(Scenario):
     """What the user meets by pointing at the controls and by resizing."""
 
