@@ -16,6 +16,14 @@ namespace diapason {
 
 // Sounds a frequency for a duration and returns once the tone has ended.
 // It never reports a failure: a tone that cannot be sounded is silence.
+// The colour of every tone: the pure sine, the default, or a tone rich in
+// harmonics, whose pitch a small loudspeaker carries even where it cannot
+// play the fundamental.
+enum class Timbre {
+    Pure,
+    Rich,
+};
+
 class ToneOutput
 {
 public:
@@ -45,6 +53,11 @@ public:
     // The loop has stopped: what carries on after its last piece fades out
     // now, as a tone's end does. Nothing happens when no loop carries on.
     virtual void endLoop() {}
+
+    // The timbre of the tones and pieces asked for from now on; a loop that
+    // carries on takes it at its next piece, phase-continuous. An output
+    // with one timbre only keeps it.
+    virtual void setTimbre(Timbre /*timbre*/) {}
 };
 
 // The user's locale's text-to-int32 conversion: a decimal fraction rounds to
