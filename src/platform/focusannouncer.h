@@ -1,0 +1,24 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "services.h"
+
+namespace diapason {
+
+// Tells the screen reader through the focused control's accessible
+// description: a change of it is what a screen reader speaks of the object
+// it is on (Orca presents the new description of its locus of focus, and
+// nothing else of the change), with no focus moved and no role or state
+// read out around it. Qt 6.4 has no announcement event, and a live region is
+// heard only in web content. The description itself stays as it was: only
+// the change event carries the text, so that the control reads as before
+// when the screen reader comes back to it.
+class FocusAnnouncer final : public Announcer
+{
+public:
+    void announce(const Text& text) override;
+};
+
+} // namespace diapason
