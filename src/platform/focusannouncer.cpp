@@ -7,13 +7,20 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QVariantMap>
 #include <QWidget>
 
 namespace diapason {
 
 namespace {
 
-void keepQuiet(QAccessibleEvent* /*event*/) {}
+// Qt's bridge: its connection to the accessibility bus, and where it puts
+// each accessible (by the accessible's unique id).
+const QString kBridgeConnection = QStringLiteral("a11y");
+const QString kAccessiblePathPrefix = QStringLiteral("/org/a11y/atspi/accessible/");
 
 } // namespace
 
@@ -23,14 +30,20 @@ void FocusAnnouncer::announce(const Text& text)
     if (focused == nullptr || !QAccessible::isActive()) {
         return;
     }
-    const QString saved = focused->accessibleDescription();
-    // The change event reads the description as it now is: the text.
-    focused->setAccessibleDescription(toQString(text));
-    // Back to what the control says of itself, with no second event that a
-    // screen reader would speak in turn.
-    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&keepQuiet);
-    focused->setAccessibleDescription(saved);
-    QAccessible::installUpdateHandler(previous);
+    QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(focused);
+    const QDBusConnection bus(kBridgeConnection);
+    if (accessible == nullptr || !bus.isConnected()) {
+        return;
+    }
+    // Sent as the bridge sends its own events, from the same connection and
+    // for the object it names, with the text as the event's data: Qt 6.4's
+    // own description change gives the object there rather than the text.
+    QDBusMessage change = QDBusMessage::createSignal(
+        kAccessiblePathPrefix + QString::number(QAccessible::uniqueId(accessible)),
+        QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("PropertyChange"));
+    change << QStringLiteral("accessible-description") << 0 << 0
+           << QVariant::fromValue(QDBusVariant(toQString(text))) << QVariantMap();
+    bus.send(change);
 }
 
 } // namespace diapason

@@ -7,14 +7,14 @@
 
 namespace diapason {
 
-// Tells the screen reader through the focused control's accessible
-// description: a change of it is what a screen reader speaks of the object
-// it is on (Orca presents the new description of its locus of focus, and
-// nothing else of the change), with no focus moved and no role or state
-// read out around it. Qt 6.4 has no announcement event, and a live region is
-// heard only in web content. The description itself stays as it was: only
-// the change event carries the text, so that the control reads as before
-// when the screen reader comes back to it.
+// Tells the screen reader through a change of the focused control's
+// accessible description: a screen reader speaks the new description of the
+// object it is on (Orca presents the event's text when the object is its
+// locus of focus, and nothing else of the change), with no focus moved and
+// no role or state read out around it. Qt 6.4 has no announcement event, and
+// a live region is heard only in web content. The description itself stays
+// as it was: only the event carries the text, so that asked again the
+// control answers what it always does.
 class FocusAnnouncer final : public Announcer
 {
 public:
