@@ -28,8 +28,20 @@ const QString kAccessiblePath = QStringLiteral("/org/a11y/atspi/accessible");
 // How often the window's thread looks for questions while a tone sounds: an
 // answer waits that long at most, far below a screen reader's patience.
 constexpr std::chrono::milliseconds kAnswerInterval{5};
+// How long an action let go at a tone's end may take to come back from
+// QtDBus's thread: a round trip of well under a millisecond.
+constexpr std::chrono::milliseconds kActionReturn{50};
+// A call seen by the spy whose delivery is older than this never came (an
+// object that went away in between): it is forgotten.
+constexpr std::chrono::seconds kNeverDelivered{3};
 
 enum class CallKind { Question, Action };
+
+struct Call
+{
+    CallKind kind;
+    std::chrono::steady_clock::time_point seen;
+};
 
 // The screen reader's calls between QtDBus and the bridge.
 //
@@ -53,6 +65,9 @@ public:
     // ended; over waits up to the interval for it.
     void answerWhile(const std::function<bool(std::chrono::milliseconds)>& over);
 
+    // Runs the actions that a tone held, once they are back from QtDBus.
+    void takeHeldActions();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -62,9 +77,10 @@ private:
     void seen(const QDBusMessage& message);
     void answer(bool takeNewCalls);
     void deliverQuestions();
+    bool actionUndelivered();
 
     QPointer<QObject> m_bridge;
-    std::deque<CallKind> m_undelivered;
+    std::deque<Call> m_undelivered;
     const std::function<bool(std::chrono::milliseconds)>* m_over = nullptr;
 };
 
@@ -102,7 +118,32 @@ void ScreenReaderGate::seen(const QDBusMessage& message)
         // ended; the questions before it are answered meanwhile.
         answer(false);
     }
-    m_undelivered.push_back(kind);
+    m_undelivered.push_back({kind, std::chrono::steady_clock::now()});
+}
+
+bool ScreenReaderGate::actionUndelivered()
+{
+    const auto now = std::chrono::steady_clock::now();
+    while (!m_undelivered.empty() && now - m_undelivered.front().seen > kNeverDelivered) {
+        m_undelivered.pop_front();
+    }
+    return std::any_of(m_undelivered.begin(), m_undelivered.end(),
+                       [](const Call& call) { return call.kind == CallKind::Action; });
+}
+
+void ScreenReaderGate::takeHeldActions()
+{
+    // Let go at the tone's end, an action comes back to the bridge a moment
+    // later, when the loop's next tick may have begun its pending events
+    // already: left there, it would wait a whole piece more, and every
+    // question after it too.
+    const auto deadline = std::chrono::steady_clock::now() + kActionReturn;
+    while (m_bridge && actionUndelivered() && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::sendPostedEvents(m_bridge, QEvent::MetaCall);
+        if (actionUndelivered()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
 }
 
 bool ScreenReaderGate::eventFilter(QObject* watched, QEvent* event)
@@ -119,8 +160,7 @@ bool ScreenReaderGate::eventFilter(QObject* watched, QEvent* event)
 
 void ScreenReaderGate::deliverQuestions()
 {
-    if (m_bridge && std::find(m_undelivered.begin(), m_undelivered.end(), CallKind::Action) ==
-                        m_undelivered.end()) {
+    if (m_bridge && !actionUndelivered()) {
         QCoreApplication::sendPostedEvents(m_bridge, QEvent::MetaCall);
     }
 }
@@ -144,6 +184,13 @@ void ScreenReaderGate::answerWhile(const std::function<bool(std::chrono::millise
 }
 
 } // namespace
+
+void takeHeldScreenReaderActions()
+{
+    if (QCoreApplication::instance() != nullptr) {
+        ScreenReaderGate::instance().takeHeldActions();
+    }
+}
 
 bool isScreenReaderQuestion(const QString& interface, const QString& member)
 {

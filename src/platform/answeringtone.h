@@ -53,6 +53,11 @@ private:
     std::thread m_thread;
 };
 
+// The pending-events step: the screen reader's actions that the last tone
+// held, run before anything else waiting, once they have come back from
+// QtDBus's thread (a moment after the tone). Nothing when none was held.
+void takeHeldScreenReaderActions();
+
 // Whether a screen reader's call, by its D-Bus interface and member, only
 // asks (and may be answered during a tone) rather than acts. Anything not
 // known to be a question counts as an action, which waits.
