@@ -5,6 +5,12 @@
 
 #include "services.h"
 
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
 namespace diapason {
 
 // Tells the screen reader through a change of the focused control's
@@ -12,13 +18,24 @@ namespace diapason {
 // object it is on (Orca presents the event's text when the object is its
 // locus of focus, and nothing else of the change), with no focus moved and
 // no role or state read out around it. Qt 6.4 has no announcement event, and
-// a live region is heard only in web content. The description itself stays
-// as it was: only the event carries the text, so that asked again the
-// control answers what it always does.
-class FocusAnnouncer final : public Announcer
+// a live region is heard only in web content.
+//
+// The control's description itself stays as it was, asked again it answers
+// what it always does; but a screen reader keeps the event's text as the
+// control's description. So once the focus has left the control, its own
+// description is given back the same way, which a screen reader no longer
+// on it does not speak.
+class FocusAnnouncer final : public QObject, public Announcer
 {
 public:
+    FocusAnnouncer();
     void announce(const Text& text) override;
+
+private:
+    void giveBack(QWidget* left);
+
+    // The control a screen reader holds a result of as its description.
+    QPointer<QWidget> m_told;
 };
 
 } // namespace diapason

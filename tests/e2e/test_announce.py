@@ -6,6 +6,7 @@ while a piece sounds, its actions and the user's keys and clicks taken once
 the piece has ended, and each result told where the focus is."""
 
 import time
+import unittest
 
 import gi
 gi.require_version("Atspi", "2.0")
@@ -122,40 +123,61 @@ class LoopQuestionsTest(Scenario):
 
 
 class _Told:
-    """What the window tells a screen reader of its results: the accessible
-    descriptions it changes, as (control, text)."""
+    """What the window tells a screen reader through description changes, as
+    (control, text): its results, and each control's own description given
+    back once the focus has left it."""
 
     TYPE = "object:property-change:accessible-description"
 
     def __init__(self):
-        self.told = []
+        self.events = []
         self.program = None
         self._listener = Atspi.EventListener.new(self._hear)
         self._listener.register(self.TYPE)
 
     def _hear(self, event):
         index = event.source.get_index_in_parent()
-        names = [name for name in BY_NAME if name in self.program._accessibles and
-                 self.program.accessible(name).get_index_in_parent() == index]
-        self.told.append((names[0] if names else index, event.any_data))
+        self.events.append((self._control_at(index), event.any_data))
+
+    def _control_at(self, index):
+        for name in BY_NAME:
+            try:
+                accessible = self.program.accessible(name)
+            except AssertionError:
+                continue  # a label the window shows no text in
+            if accessible.get_index_in_parent() == index:
+                return name
+        return index
 
     def close(self):
         self._listener.deregister(self.TYPE)
 
-    def wait(self, count):
+    def told(self):
+        return [(name, text) for name, text in self.events
+                if name not in BY_NAME or text != BY_NAME[name].tooltip]
+
+    def given_back(self):
+        return [name for name, text in self.events
+                if name in BY_NAME and text == BY_NAME[name].tooltip]
+
+    def settle(self):
+        # Anything more would come with what has come.
+        self.program.idle()
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def wait(self, count, what):
         context = GLib.MainContext.default()
 
         def come():
             while context.iteration(False):
                 pass
-            return len(self.told) >= count
+            return len(what()) >= count
 
-        wait_for(come, TIMEOUT, "%d results told, %s so far" % (count, self.told))
-        # Anything more would come with them.
-        self.program.idle()
-        while context.iteration(False):
-            pass
-        return self.told
+        wait_for(come, TIMEOUT, "%d events, %s so far" % (count, self.events))
+        self.settle()
+        return what()
 
 
 class ResultsToldTest(Scenario):
@@ -171,6 +193,7 @@ class ResultsToldTest(Scenario):
 
     def test_each_result_is_told_on_the_focused_control(self):
         program = self.program
+        heard = self.heard
         rows = [
             ("a note typed: its frequency", "txtNote", "C4", [("txtNote", "262 Hz")]),
             ("a frequency typed: the note of each key's number", "txtFreq", "440",
@@ -178,17 +201,29 @@ class ResultsToldTest(Scenario):
         ]
         for tag, box, typed, told in rows:
             with self.subTest(tag):
-                self.heard.told.clear()
+                heard.events.clear()
                 program.select_all_in(box)
                 program.type(typed)
-                self.assertEqual(self.heard.wait(len(told)), told)
-        self.heard.told.clear()
+                self.assertEqual(heard.wait(len(told), heard.told), told)
+        heard.events.clear()
         program.click("optNote0")
         program.wait_panel(txtFreq="165", preset="optNote0")
-        self.assertEqual(self.heard.wait(1), [(program.focused_control(), "165 Hz")])
+        self.assertEqual(heard.wait(1, heard.told), [(program.focused_control(), "165 Hz")])
         # The controls read as before.
         for name in ("txtNote", "txtFreq", "optNote0"):
             self.assertEqual(program.accessible(name).get_description(), BY_NAME[name].tooltip)
+
+    def test_a_control_left_has_its_own_description_back(self):
+        program = self.program
+        heard = self.heard
+        program.select_all_in("txtNote")
+        program.type("C4")
+        heard.wait(1, heard.told)
+        self.assertEqual(heard.given_back(), [])
+        program.key("Tab")
+        program.wait_focused("cmdNoteToFreq")
+        self.assertEqual(heard.wait(1, heard.given_back), ["txtNote"])
+        self.assertEqual(heard.told(), [("txtNote", "262 Hz")])
 
     def test_a_refusal_tells_nothing_but_its_message(self):
         program = self.program
@@ -197,14 +232,10 @@ class ResultsToldTest(Scenario):
         wait_for(program.message_box, TIMEOUT, "the message box")
         program.key("Return")
         wait_for(lambda: program.message_box() is None, TIMEOUT, "the box closed")
-        program.idle()
-        context = GLib.MainContext.default()
-        while context.iteration(False):
-            pass
+        self.heard.settle()
         # The 4 before the letter is a number of its own.
-        self.assertEqual(self.heard.told, [("txtFreq", "C-2")])
+        self.assertEqual(self.heard.told(), [("txtFreq", "C-2")])
 
 
 if __name__ == "__main__":
-    import unittest
     unittest.main()
