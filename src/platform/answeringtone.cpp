@@ -84,23 +84,36 @@ private:
     const std::function<bool(std::chrono::milliseconds)>* m_over = nullptr;
 };
 
+// The application's one gate, which goes with the application; the spy, which
+// QtDBus keeps for the process's life, finds none after that.
+QPointer<ScreenReaderGate> g_gate;
+
 ScreenReaderGate& ScreenReaderGate::instance()
 {
-    static ScreenReaderGate* gate = new ScreenReaderGate; // lives as long as the application
-    return *gate;
+    if (g_gate == nullptr) {
+        g_gate = new ScreenReaderGate;
+    }
+    return *g_gate;
 }
 
 ScreenReaderGate::ScreenReaderGate() : QObject(QCoreApplication::instance())
 {
     QCoreApplication::instance()->installEventFilter(this);
-    qDBusAddSpyHook(&ScreenReaderGate::spy);
+    // Once for the process: QtDBus has no way to take a spy back.
+    static const bool spying = [] {
+        qDBusAddSpyHook(&ScreenReaderGate::spy);
+        return true;
+    }();
+    static_cast<void>(spying);
 }
 
 void ScreenReaderGate::spy(const QDBusMessage& message)
 {
     // A call the process makes to itself is spied on in the caller's thread.
-    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        instance().seen(message);
+    const QCoreApplication* const application = QCoreApplication::instance();
+    if (application != nullptr && QThread::currentThread() == application->thread() &&
+        g_gate != nullptr) {
+        g_gate->seen(message);
     }
 }
 
