@@ -5,6 +5,7 @@
 while a piece sounds, its actions and the user's keys and clicks taken once
 the piece has ended, and each result told where the focus is."""
 
+import sys
 import time
 import unittest
 
@@ -59,6 +60,8 @@ class LoopQuestionsTest(Scenario):
             question()
             waits.append((what, time.monotonic() - asked))
         heard_to = program.recording.position()
+        sys.stderr.write("questions during a piece: %s\n" % ", ".join(
+            "%s %.1f ms" % (what, wait * 1000) for what, wait in waits))
         for what, wait in waits:
             self.assertLess(wait, QUESTION_S, "%s answered after %.0f ms" % (what, wait * 1000))
         # All of them while the second piece sounded.
