@@ -5,6 +5,7 @@
 // window and its tone output and runs until the window is closed.
 
 #include "accessiblelineedit.h"
+#include "answeringtone.h"
 #include "commandline.h"
 #include "mainform.h"
 #include "programicon.h"
@@ -45,7 +46,9 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(diapason::programIcon());
 
     const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtOnce);
-    diapason::MainForm window(*tone, command.reference);
+    // A screen reader's questions are answered while a tone holds the window.
+    diapason::AnsweringTone answering(*tone);
+    diapason::MainForm window(answering, command.reference);
     const QRect screen = window.screen()->availableGeometry();
     window.move(screen.center() - window.rect().center());
     window.show();

@@ -3,6 +3,7 @@
 
 #include "formlogic.h"
 
+#include <algorithm>
 #include <array>
 
 namespace diapason {
@@ -49,9 +50,26 @@ void FormLogic::SkippingPanel::setNoteText(const Text& text)
 
 void FormLogic::SkippingPanel::setFreqText(const Text& text)
 {
+    if (m_captioned) {
+        m_captioned = false;
+        m_converted = Converted::NoteToFrequency;
+    }
     if (m_panel.freqText() != text) {
         m_panel.setFreqText(text);
     }
+}
+
+void FormLogic::SkippingPanel::setFreqCaption(const Text& text)
+{
+    m_captioned = true;
+    m_panel.setFreqCaption(text);
+}
+
+void FormLogic::SkippingPanel::setNoteCaption(const Text& text)
+{
+    // The frequency-to-note conversion's last write, the note box complete.
+    m_converted = Converted::FrequencyToNote;
+    m_panel.setNoteCaption(text);
 }
 
 void FormLogic::RuledTimer::start()
@@ -97,6 +115,13 @@ void FormLogic::raise(std::string_view control, FormEvent event)
     if (m_closed) {
         return;
     }
+    // The panel's writes raise their own events inside this one: the result
+    // is the outermost event's, told once it has run whole.
+    const bool outermost = m_raising == 0;
+    if (outermost) {
+        m_panel.forget();
+    }
+    ++m_raising;
     for (const Route& route : kRoutes) {
         if (route.control != control || route.event != event) {
             continue;
@@ -106,7 +131,30 @@ void FormLogic::raise(std::string_view control, FormEvent event)
         } else if (route.preset != kNoPreset) {
             m_handlers.optNote_Click(route.preset);
         }
+        break;
+    }
+    --m_raising;
+    if (outermost && !m_closed) {
+        announceResult(control, m_panel.converted());
+    }
+}
+
+void FormLogic::announceResult(std::string_view control, Converted converted)
+{
+    if (m_announcer == nullptr) {
         return;
+    }
+    const bool preset = std::any_of(kRoutes.begin(), kRoutes.end(), [control](const Route& route) {
+        return route.control == control && route.preset != kNoPreset;
+    });
+    // A string stands for its frequency, the note it then shows being its
+    // letter on the button.
+    if (preset || converted == Converted::NoteToFrequency) {
+        if (!preset || m_converter.currentFrequency()) {
+            m_announcer->announce(m_panel.freqText() + U" Hz");
+        }
+    } else if (converted == Converted::FrequencyToNote) {
+        m_announcer->announce(m_panel.noteText() + (m_panel.flatState() == 1 ? U" (bémol)" : U""));
     }
 }
 

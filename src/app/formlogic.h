@@ -43,6 +43,13 @@ public:
     // neither does any once the window is closing.
     void raise(std::string_view control, FormEvent event);
 
+    // Where each event's result is told (nothing is told without one): after
+    // a conversion, the other box's new value, "262 Hz" after C4 in the note
+    // box, "A4" after 440 in the frequency box ("B4 (bémol)" with the flat);
+    // after a string preset, its frequency. A refusal says itself in the
+    // message box, and an event that converts nothing tells nothing.
+    void announceTo(Announcer& announcer) { m_announcer = &announcer; }
+
     // One of Timer1's ticks, as the toolkit delivers it.
     void timerTick();
 
@@ -56,10 +63,14 @@ public:
     const Converter& converter() const { return m_converter; }
 
 private:
+    // Which conversion an event carried through to its end: each writes its
+    // caption only once it has read a valid value.
+    enum class Converted { Nothing, NoteToFrequency, FrequencyToNote };
+
     // The panel as the conversions see it: a write of the text a box already
     // holds is left out, so that the caret and the selection stay where the
     // user left them (the note conversion rewrites the note box at every
-    // key) and no Change is raised.
+    // key) and no Change is raised. It also notes which conversion ended.
     class SkippingPanel final : public Panel
     {
     public:
@@ -72,12 +83,24 @@ private:
         void setFlatState(std::int16_t value) override { m_panel.setFlatState(value); }
         std::int16_t loopState() const override { return m_panel.loopState(); }
         Text freqCaption() const override { return m_panel.freqCaption(); }
-        void setFreqCaption(const Text& text) override { m_panel.setFreqCaption(text); }
-        void setNoteCaption(const Text& text) override { m_panel.setNoteCaption(text); }
+        void setFreqCaption(const Text& text) override;
+        void setNoteCaption(const Text& text) override;
+
+        void forget()
+        {
+            m_converted = Converted::Nothing;
+            m_captioned = false;
+        }
+        Converted converted() const { return m_converted; }
 
     private:
         Panel& m_panel;
+        Converted m_converted = Converted::Nothing;
+        // The frequency caption written: the frequency follows it.
+        bool m_captioned = false;
     };
+
+    void announceResult(std::string_view control, Converted converted);
 
     // Timer1 with the rules of services.h's LoopTimer kept here.
     class RuledTimer final : public LoopTimer
@@ -107,6 +130,8 @@ private:
     };
 
     ToneOutput& m_tone;
+    Announcer* m_announcer = nullptr;
+    int m_raising = 0;
     bool m_closed = false;
     bool m_ticking = false;
     SkippingPanel m_panel;

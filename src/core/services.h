@@ -103,6 +103,16 @@ public:
 // window manager shows the first letter of "Diapason".)
 int messageBoxLeastWidth(int titleWidth, int titleLineHeight);
 
+// Tells a screen reader a result where the user is: the value the other box
+// now holds, which a screen reader would not read out by itself, given
+// without moving the focus.
+class Announcer
+{
+public:
+    virtual ~Announcer() = default;
+    virtual void announce(const Text& text) = 0;
+};
+
 // Handles every window event already waiting, then returns. Returns false once
 // the window has been closed, so the caller touches it no further.
 class EventPump

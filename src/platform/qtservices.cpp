@@ -3,6 +3,7 @@
 
 #include "qtservices.h"
 
+#include "answeringtone.h"
 #include "qttext.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ QtEventPump::QtEventPump(QWidget& window) : m_window(&window) { window.installEv
 
 bool QtEventPump::processPendingEvents()
 {
+    takeHeldScreenReaderActions();
     QCoreApplication::processEvents();
     // A close that was accepted hides the window; one that was ignored, or a
     // window not shown yet, is still open.

@@ -3,6 +3,7 @@
 
 #include "mainform.h"
 
+#include "focusannouncer.h"
 #include "formlogic.h"
 #include "picturebutton.h"
 #include "presetbutton.h"
@@ -203,6 +204,7 @@ struct MainForm::Logic
           messages(window), pump(window), timer(*window.m_timer1, design::kTimerIntervalMs),
           form(panel, tone, numbers, messages, pump, timer, reference)
     {
+        form.announceTo(announcer);
     }
 
     WidgetPanel panel;
@@ -210,6 +212,7 @@ struct MainForm::Logic
     WindowMessageBox messages;
     QtEventPump pump;
     QtLoopTimer timer;
+    FocusAnnouncer announcer;
     FormLogic form;
 };
 

@@ -9,6 +9,7 @@
 
 #include "fakes.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -372,6 +373,171 @@ TEST(FormLogic, OnlyTheLabelsLieBeneathTheOtherControls)
         }
     }
     EXPECT_EQ(beneath, (std::vector<std::string>{"labelNote", "labelFreq", "Label2"}));
+}
+
+} // namespace
+} // namespace diapason::testing
+
+namespace diapason::testing {
+namespace {
+
+class RecordingAnnouncer final : public Announcer
+{
+public:
+    std::vector<std::string> told;
+    void announce(const Text& text) override { told.push_back(utf8(text)); }
+};
+
+struct AnnounceRow
+{
+    const char* tag;
+    const char* note; // the boxes before the event, no event raised
+    const char* freq;
+    std::int16_t flat;
+    std::function<void(Form&)> event;
+    std::vector<std::string> told;
+};
+
+void raiseOn(Form& form, const char* control) { form.logic.raise(control, FormEvent::Click); }
+
+TEST(FormLogic, EachResultIsToldOnceWhereTheUserIs)
+{
+    const AnnounceRow rows[] = {
+        {"a note typed: its frequency",
+         "C",
+         "440",
+         0,
+         [](Form& f) { f.panel.typeNote(U"C4"); },
+         {"262 Hz"}},
+        {"half a note: nothing", "A4", "440", 0, [](Form& f) { f.panel.typeNote(U"C"); }, {}},
+        {"no note: nothing", "A4", "440", 0, [](Form& f) { f.panel.typeNote(U"H4"); }, {}},
+        {"a frequency typed: its note",
+         "A4",
+         "44",
+         0,
+         [](Form& f) { f.panel.typeFreq(U"440"); },
+         {"A4"}},
+        {"a flat note says its flat",
+         "A4",
+         "46",
+         0,
+         [](Form& f) { f.panel.typeFreq(U"466"); },
+         {"B4 (bémol)"}},
+        {"a natural note after a flat one",
+         "B4",
+         "466",
+         1,
+         [](Form& f) { f.panel.typeFreq(U"440"); },
+         {"A4"}},
+        {"a refusal is the message box's",
+         "A4",
+         "44",
+         0,
+         [](Form& f) { f.panel.typeFreq(U"44x"); },
+         {}},
+        {"zero converts nothing", "A4", "", 0, [](Form& f) { f.panel.typeFreq(U"0"); }, {}},
+        {"an emptied box converts nothing",
+         "A4",
+         "4",
+         0,
+         [](Form& f) { f.panel.typeFreq(U""); },
+         {}},
+        {"more than five digits: nothing",
+         "A4",
+         "44000",
+         0,
+         [](Form& f) { f.panel.typeFreq(U"440000"); },
+         {}},
+        {"the flat box: the new frequency",
+         "A4",
+         "440",
+         0,
+         [](Form& f) { f.panel.clickFlat(); },
+         {"415 Hz"}},
+        {"the flat box without a note: nothing",
+         "A",
+         "440",
+         0,
+         [](Form& f) { f.panel.clickFlat(); },
+         {}},
+        {"the note button, the value unchanged",
+         "A4",
+         "440",
+         0,
+         [](Form& f) { raiseOn(f, "cmdNoteToFreq"); },
+         {"440 Hz"}},
+        {"the frequency button",
+         "A4",
+         "220",
+         0,
+         [](Form& f) { raiseOn(f, "cmdFreqToNote"); },
+         {"A3"}},
+        {"a string: its frequency, not its note",
+         "A4",
+         "440",
+         0,
+         [](Form& f) { raiseOn(f, "optNote0"); },
+         {"165 Hz"}},
+        {"the string already there",
+         "E3",
+         "165",
+         0,
+         [](Form& f) { raiseOn(f, "optNote0"); },
+         {"165 Hz"}},
+        {"the top string", "A4", "440", 0, [](Form& f) { raiseOn(f, "optNote5"); }, {"659 Hz"}},
+        {"the loudspeaker tells nothing",
+         "A4",
+         "440",
+         0,
+         [](Form& f) { raiseOn(f, "cmdBeep"); },
+         {}},
+        {"the loop toggle tells nothing", "A4", "440", 0, [](Form& f) { f.panel.setLoop(1); }, {}},
+        {"a loop piece tells nothing",
+         "A4",
+         "440",
+         0,
+         [](Form& f) {
+             f.panel.setLoop(1);
+             f.logic.timerTick();
+         },
+         {}},
+        {"a closed window tells nothing",
+         "C",
+         "440",
+         0,
+         [](Form& f) {
+             f.logic.close();
+             f.panel.typeNote(U"C4");
+         },
+         {}},
+    };
+    for (const AnnounceRow& row : rows) {
+        SCOPED_TRACE(row.tag);
+        Form form;
+        RecordingAnnouncer announcer;
+        form.logic.announceTo(announcer);
+        form.logic.load();
+        form.panel.load(fromAscii(row.note), fromAscii(row.freq), row.flat);
+
+        row.event(form);
+
+        EXPECT_EQ(announcer.told, row.told);
+    }
+}
+
+TEST(FormLogic, AnEventWaitingForALoopPieceIsToldAsItRuns)
+{
+    // The user types on while the tone of the key before sounds: the
+    // pending events run inside the piece's tick, each told in its turn.
+    Form form;
+    RecordingAnnouncer announcer;
+    form.logic.announceTo(announcer);
+    form.logic.load();
+    form.panel.load(U"A", U"440", 0);
+    form.pump.waiting.push_back([&form] { form.panel.typeNote(U"D4"); });
+    form.panel.setLoop(1);
+    form.logic.timerTick();
+    EXPECT_EQ(announcer.told, (std::vector<std::string>{"294 Hz"}));
 }
 
 } // namespace

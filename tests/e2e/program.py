@@ -243,7 +243,14 @@ class Program(Driver):
         }
 
     def idle(self):
-        self.text("txtFreq")
+        # A question is answered even while a tone holds the window's thread;
+        # an action waits for the tone's end. This one changes nothing (a
+        # window scrolled to shows what it showed), so once it is answered,
+        # whatever way, the thread is free.
+        try:
+            Atspi.Component.scroll_to(self.frame, Atspi.ScrollType.ANYWHERE)
+        except GLib.Error:
+            pass
 
     def dialogs(self):
         """The program's other windows on the accessibility bus (message boxes)."""

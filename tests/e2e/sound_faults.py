@@ -80,6 +80,6 @@ def longest_wait_for_answers(program, seconds):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         asked = time.monotonic()
-        program.text("txtFreq")
+        program.idle()
         longest = max(longest, (time.monotonic() - asked) * 1000.0)
     return longest

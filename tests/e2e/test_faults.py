@@ -33,8 +33,9 @@ class FaultScenario(Scenario):
         pass
 
     def wait_shows(self, **expected):
-        """As wait_panel, asking only for the values given: during a loop
-        every question waits for the end of a piece."""
+        """As wait_panel, asking only for the values given, and returns in a
+        gap between two pieces, as a question did when the window answered
+        none during a piece: what follows is timed from there."""
         program = self.program
         seen = {}
 
@@ -48,6 +49,7 @@ class FaultScenario(Scenario):
             wait_for(shows, TIMEOUT, "the window to show %r" % expected)
         except DesktopError as error:
             raise AssertionError("%s; it shows %r" % (error, seen)) from None
+        program.idle()
 
     def assertAnswers(self, what):
         longest = sound_faults.longest_wait_for_answers(self.program, PROBE_S)

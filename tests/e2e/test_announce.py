@@ -1,0 +1,244 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""A screen reader beside the loop and the results: its questions answered
+while a piece sounds, its actions and the user's keys and clicks taken once
+the piece has ended, and each result told where the focus is."""
+
+import sys
+import time
+import unittest
+
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+from desktop import SAMPLE_RATE, wait_for
+from program import BY_NAME, TIMEOUT, Program
+import scenario
+from scenario import PIECE_MS, Scenario
+import tones
+
+# A sanity deadline for one question during a piece: the window answers
+# within a few milliseconds; a screen reader gives up after 0.8 s.
+QUESTION_S = 0.1
+# Each piece lasts a little longer than a second once joined (test_loop.py).
+JOIN_LATE_MS = 60
+# The release's fade-out after the last piece (scenario.LOOP_LONGER_MS).
+LOOP_LONGER_MS = 40
+
+
+class LoopQuestionsTest(Scenario):
+    def in_second_piece(self, tenths):
+        """The loop started; returns once `tenths` of the second piece have
+        been heard, with the recording's position before the loop."""
+        start, onset = self.program.start_loop()
+        self.program.recording.wait_until(onset + SAMPLE_RATE * (10 + tenths) // 10)
+        return start, onset
+
+    def test_ten_questions_during_a_piece_are_answered_at_once(self):
+        program = self.program
+        note = program.accessible("txtNote")
+        toggle = program.accessible("chkboucle")
+        questions = [
+            ("a name", lambda: toggle.get_name()),
+            ("a role", lambda: note.get_role()),
+            ("states", lambda: program.states("chkboucle")),
+            ("a text", lambda: program.text("txtFreq")),
+            ("a length", lambda: Atspi.Text.get_character_count(note)),
+            ("a character", lambda: Atspi.Text.get_text_at_offset(
+                note, 0, Atspi.TextBoundaryType.CHAR).content),
+            ("the caret", lambda: Atspi.Text.get_caret_offset(note)),
+            ("a place", lambda: toggle.get_extents(Atspi.CoordType.WINDOW).width),
+            ("a description", lambda: note.get_description()),
+            ("a child", lambda: program.frame.get_child_at_index(0).get_role()),
+        ]
+        _, onset = self.in_second_piece(1)
+        waits = []
+        for what, question in questions:
+            asked = time.monotonic()
+            question()
+            waits.append((what, time.monotonic() - asked))
+        heard_to = program.recording.position()
+        sys.stderr.write("questions during a piece: %s\n" % ", ".join(
+            "%s %.1f ms" % (what, wait * 1000) for what, wait in waits))
+        for what, wait in waits:
+            self.assertLess(wait, QUESTION_S, "%s answered after %.0f ms" % (what, wait * 1000))
+        # All of them while the second piece sounded.
+        self.assertLess(heard_to, onset + SAMPLE_RATE * 2, "the questions outlasted the piece")
+        self.assertEqual(program.text("txtFreq"), "440")
+        self.assertTrue(program.checked("chkboucle"))
+
+    def test_keys_typed_during_a_piece_are_taken_once_it_has_ended(self):
+        program = self.program
+        start, onset = self.in_second_piece(1)
+        # The user types a 0 after 440; the box, asked meanwhile, is as it was.
+        program.click("txtFreq")
+        program.key("End")
+        program.type("0")
+        seen = set()
+        while program.recording.position() < onset + SAMPLE_RATE * 17 // 10:
+            asked = time.monotonic()
+            seen.add(program.text("txtFreq"))
+            self.assertLess(time.monotonic() - asked, QUESTION_S, "the box's text, asked")
+        self.assertEqual(seen, {"440"}, "the keys taken during the piece")
+        program.wait_panel(txtFreq="4400")
+        off = program.recording.position()
+        program.activate("chkboucle")
+        program.wait_panel(chkboucle=False)
+        program.silent_for(off, 2.0)
+
+        samples = program.recording.samples(start, off + 2 * SAMPLE_RATE)
+        heard = tones.find_tones(samples, SAMPLE_RATE)
+        self.assertEqual(len(heard), 1, tones.describe(heard))
+        self.assertFalse(heard[0].cut, tones.describe(heard))
+        # Two whole pieces at the old pitch, then the digit's conversion.
+        parts = tones.find_pitches(samples, heard[0])
+        self.assertEqual(len(parts), 2, tones.describe(parts))
+        self.assertAlmostEqual(parts[0].frequency, 440, delta=1.0)
+        self.assertGreaterEqual(parts[0].duration_ms, 2 * PIECE_MS - tones.PITCH_WINDOW_MS)
+        self.assertLessEqual(parts[0].duration_ms,
+                             2 * PIECE_MS + 2 * JOIN_LATE_MS + tones.PITCH_WINDOW_MS)
+        self.assertAlmostEqual(parts[1].frequency, 4400, delta=1.0)
+
+    def test_an_action_during_a_piece_is_taken_once_it_has_ended(self):
+        program = self.program
+        start, onset = self.in_second_piece(3)
+        # The release through the screen reader: its answer, and the
+        # release itself, come once the piece has ended.
+        program.activate("chkboucle")
+        answered = program.recording.position()
+        self.assertGreaterEqual(answered, onset + SAMPLE_RATE * 2 - SAMPLE_RATE // 20,
+                                "the action answered before the piece's end")
+        program.wait_panel(chkboucle=False)
+        program.silent_for(answered, 2.0)
+
+        heard = tones.find_tones(program.recording.samples(start, answered + 2 * SAMPLE_RATE),
+                                 SAMPLE_RATE)
+        self.assertEqual(len(heard), 1, tones.describe(heard))
+        loop = heard[0]
+        self.assertFalse(loop.cut, tones.describe(heard))
+        # Two whole pieces, the one under way at the release the last.
+        self.assertGreaterEqual(loop.duration_ms, 2 * PIECE_MS - 1.5, tones.describe(heard))
+        self.assertLess(loop.duration_ms, 2 * PIECE_MS + 2 * JOIN_LATE_MS + LOOP_LONGER_MS,
+                        tones.describe(heard))
+        self.assertEqual(program.panel()["txtFreq"], "440")
+
+
+class _Told:
+    """What the window tells a screen reader through description changes, as
+    (control, text): its results, and each control's own description given
+    back once the focus has left it."""
+
+    TYPE = "object:property-change:accessible-description"
+
+    def __init__(self):
+        self.events = []
+        self.program = None
+        self._listener = Atspi.EventListener.new(self._hear)
+        self._listener.register(self.TYPE)
+
+    def _hear(self, event):
+        index = event.source.get_index_in_parent()
+        self.events.append((self._control_at(index), event.any_data))
+
+    def _control_at(self, index):
+        for name in BY_NAME:
+            try:
+                accessible = self.program.accessible(name)
+            except AssertionError:
+                continue  # a label the window shows no text in
+            if accessible.get_index_in_parent() == index:
+                return name
+        return index
+
+    def close(self):
+        self._listener.deregister(self.TYPE)
+
+    def told(self):
+        return [(name, text) for name, text in self.events
+                if name not in BY_NAME or text != BY_NAME[name].tooltip]
+
+    def given_back(self):
+        return [name for name, text in self.events
+                if name in BY_NAME and text == BY_NAME[name].tooltip]
+
+    def settle(self):
+        # Anything more would come with what has come.
+        self.program.idle()
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def wait(self, count, what):
+        context = GLib.MainContext.default()
+
+        def come():
+            while context.iteration(False):
+                pass
+            return len(what()) >= count
+
+        wait_for(come, TIMEOUT, "%d events, %s so far" % (count, self.events))
+        self.settle()
+        return what()
+
+
+class ResultsToldTest(Scenario):
+    def setUp(self):
+        super().setUp()
+        # The window asks at its start which events are listened to.
+        self.heard = _Told()
+        self.addCleanup(self.heard.close)
+        self.program.close()
+        self.program = Program(scenario.desktop, scenario.program_path)
+        self.addCleanup(self.program.close)
+        self.heard.program = self.program
+
+    def test_each_result_is_told_on_the_focused_control(self):
+        program = self.program
+        heard = self.heard
+        rows = [
+            ("a note typed: its frequency", "txtNote", "C4", [("txtNote", "262 Hz")]),
+            ("a frequency typed: the note of each key's number", "txtFreq", "440",
+             [("txtFreq", "C-2"), ("txtFreq", "F1"), ("txtFreq", "A4")]),
+        ]
+        for tag, box, typed, told in rows:
+            with self.subTest(tag):
+                heard.events.clear()
+                program.select_all_in(box)
+                program.type(typed)
+                self.assertEqual(heard.wait(len(told), heard.told), told)
+        heard.events.clear()
+        program.click("optNote0")
+        program.wait_panel(txtFreq="165", preset="optNote0")
+        self.assertEqual(heard.wait(1, heard.told), [(program.focused_control(), "165 Hz")])
+        # The controls read as before.
+        for name in ("txtNote", "txtFreq", "optNote0"):
+            self.assertEqual(program.accessible(name).get_description(), BY_NAME[name].tooltip)
+
+    def test_a_control_left_has_its_own_description_back(self):
+        program = self.program
+        heard = self.heard
+        program.select_all_in("txtNote")
+        program.type("C4")
+        heard.wait(1, heard.told)
+        self.assertEqual(heard.given_back(), [])
+        program.key("Tab")
+        program.wait_focused("cmdNoteToFreq")
+        self.assertEqual(heard.wait(1, heard.given_back), ["txtNote"])
+        self.assertEqual(heard.told(), [("txtNote", "262 Hz")])
+
+    def test_a_refusal_tells_nothing_but_its_message(self):
+        program = self.program
+        program.select_all_in("txtFreq")
+        program.type("4x")
+        wait_for(program.message_box, TIMEOUT, "the message box")
+        program.key("Return")
+        wait_for(lambda: program.message_box() is None, TIMEOUT, "the box closed")
+        self.heard.settle()
+        # The 4 before the letter is a number of its own.
+        self.assertEqual(self.heard.told(), [("txtFreq", "C-2")])
+
+
+if __name__ == "__main__":
+    unittest.main()
