@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Reads the command line; answers a terminal action there, or builds the
-// window and its tone output and runs until the window is closed.
+// window and its tone output and runs until the window is closed, or is
+// destroyed by another client, or a signal asks the program to end.
 
 #include "accessiblelineedit.h"
 #include "commandline.h"
@@ -11,8 +12,10 @@
 #include "qtapplication.h"
 #include "qtservices.h"
 #include "qttranslations.h"
+#include "signalexit.h"
 #include "soundlogging.h"
 #include "tonesystem.h"
+#include "windowgone.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -30,8 +33,7 @@ int main(int argc, char* argv[])
     }
 
     // No display: one line instead of the toolkit's abort.
-    const auto app =
-        diapason::openApplication(argc, argv, [] { return diapason::reportNoDisplay(); });
+    auto app = diapason::openApplication(argc, argv, [] { return diapason::reportNoDisplay(); });
     diapason::installQtTranslations(*app);
     diapason::installAccessibleLineEdits();
     // The message box's title. No display name: Qt would append it to the
@@ -44,10 +46,22 @@ int main(int argc, char* argv[])
     // Every window's icon unless it has its own: the message box's too.
     QApplication::setWindowIcon(diapason::programIcon());
 
-    const auto tone = diapason::makeSystemToneOutput();
-    diapason::MainForm window(*tone, command.reference);
-    const QRect screen = window.screen()->availableGeometry();
-    window.move(screen.center() - window.rect().center());
-    window.show();
-    return QApplication::exec();
+    int status = 0;
+    int caught = 0;
+    {
+        const auto tone = diapason::makeSystemToneOutput();
+        diapason::MainForm window(*tone, command.reference);
+        // Every window, the message box too, whose own loop would otherwise
+        // hold the program past the close.
+        const diapason::SignalExit endSignals([] { QApplication::closeAllWindows(); });
+        const diapason::WindowGoneFilter gone(window, [] { QApplication::closeAllWindows(); });
+        const QRect screen = window.screen()->availableGeometry();
+        window.move(screen.center() - window.rect().center());
+        window.show();
+        status = QApplication::exec();
+        caught = endSignals.caught();
+        // The tone output lets the loop's fade-out play as it goes.
+    }
+    app.reset();
+    return diapason::exitStatus(caught, status);
 }
