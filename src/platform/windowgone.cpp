@@ -42,9 +42,10 @@ bool WindowGoneFilter::nativeEventFilter(const QByteArray& eventType, void* mess
         return false;
     }
     m_seen = true;
-    // Not from inside the toolkit's handling of its events.
-    QMetaObject::invokeMethod(
-        this, [this] { m_gone(); }, Qt::QueuedConnection);
+    // Now rather than posted: the event comes in a loop tick's pending-events
+    // step, after which a posted call would wait behind the next tick, which
+    // is due, and a whole piece more would sound.
+    m_gone();
     return false;
 }
 

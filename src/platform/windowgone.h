@@ -14,8 +14,8 @@ namespace diapason {
 // Another client may destroy the window's X window (`xdotool windowclose`,
 // a window manager's last resort): the X server then only tells us with a
 // DestroyNotify, which the toolkit leaves unheeded, so the program would run
-// on with no window and the loop sounding. Heard here, it calls `gone` once
-// the event's handling is over, which ends the program as a close does.
+// on with no window and the loop sounding. Heard here, it calls `gone`, which
+// ends the program as a close does.
 // Wayland has nothing of the kind: a compositor asks for a close.
 class WindowGoneFilter final : public QObject, public QAbstractNativeEventFilter
 {
