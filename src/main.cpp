@@ -3,7 +3,8 @@
 
 // Reads the command line; answers a terminal action there, or builds the
 // window and its tone output and runs until the window is closed, or is
-// destroyed by another client, or a signal asks the program to end.
+// destroyed by another client, or the display is gone, or a signal asks the
+// program to end.
 
 #include "accessiblelineedit.h"
 #include "commandline.h"
@@ -15,6 +16,7 @@
 #include "signalexit.h"
 #include "soundlogging.h"
 #include "tonesystem.h"
+#include "toolkitexit.h"
 #include "windowgone.h"
 
 #include <QApplication>
@@ -49,8 +51,9 @@ int main(int argc, char* argv[])
     int status = 0;
     int caught = 0;
     {
-        const auto tone = diapason::makeSystemToneOutput();
-        diapason::MainForm window(*tone, command.reference);
+        // The display gone, the loop still fades out.
+        diapason::ToolkitExitTone tone(diapason::makeSystemToneOutput());
+        diapason::MainForm window(tone, command.reference);
         // Every window, the message box too, whose own loop would otherwise
         // hold the program past the close.
         const diapason::SignalExit endSignals([] { QApplication::closeAllWindows(); });

@@ -3,10 +3,12 @@
 
 """The ends that come from outside the window: SIGTERM (a session or a
 service manager), SIGHUP (a logout), SIGINT (Ctrl+C in the terminal that
-started it) and the window's X window destroyed by another client
-(`xdotool windowclose`). Each ends the program as a close does: what sounds
-is not cut, the loop fades out, and the program leaves nothing behind; a
-signal's end is that signal's, as its sender expects."""
+started it), the window's X window destroyed by another client (`xdotool
+windowclose`) and the program's X connection killed (`xdotool windowkill`,
+as when the X server goes). Each ends the program as a close does: what
+sounds is not cut, the loop fades out, and the program leaves nothing
+behind; a signal's end is that signal's, as its sender expects, and a lost
+X connection's the toolkit's own, 1."""
 
 import os
 import signal
@@ -31,9 +33,10 @@ class SignalsTest(Scenario):
     starts_program = False
 
     def end(self, program, how):
-        """Ends the program from outside: a signal's number, or "windowclose"."""
-        if how == "windowclose":
-            program.xdotool("windowclose", program.window)
+        """Ends the program from outside: a signal's number, or what xdotool
+        does to its window ("windowclose", "windowkill")."""
+        if how in ("windowclose", "windowkill"):
+            program.xdotool(how, program.window)
         else:
             os.kill(program.child.pid, how)
 
@@ -59,6 +62,7 @@ class SignalsTest(Scenario):
             ("SIGTERM with the message box open", signal.SIGTERM, "box", -signal.SIGTERM),
             ("window destroyed during the loop", "windowclose", "loop", 0),
             ("window destroyed during a tone", "windowclose", "tone", 0),
+            ("X connection killed during the loop", "windowkill", "loop", 1),
         ]
         for tag, how, sounding, expected in table:
             with self.subTest(tag):
