@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <optional>
 
 int main(int argc, char* argv[])
 {
@@ -48,23 +49,25 @@ int main(int argc, char* argv[])
     // Every window's icon unless it has its own: the message box's too.
     QApplication::setWindowIcon(diapason::programIcon());
 
+    // Every window, the message box too, whose own loop would otherwise hold
+    // the program past the close. Caught until the tone output has let the
+    // loop's fade-out play: a signal meanwhile is the program's end too.
+    std::optional<diapason::SignalExit> endSignals(std::in_place,
+                                                   [] { QApplication::closeAllWindows(); });
     int status = 0;
-    int caught = 0;
     {
         // The display gone, the loop still fades out.
         diapason::ToolkitExitTone tone(diapason::makeSystemToneOutput());
         diapason::MainForm window(tone, command.reference);
-        // Every window, the message box too, whose own loop would otherwise
-        // hold the program past the close.
-        const diapason::SignalExit endSignals([] { QApplication::closeAllWindows(); });
         const diapason::WindowGoneFilter gone(window, [] { QApplication::closeAllWindows(); });
         const QRect screen = window.screen()->availableGeometry();
         window.move(screen.center() - window.rect().center());
         window.show();
         status = QApplication::exec();
-        caught = endSignals.caught();
         // The tone output lets the loop's fade-out play as it goes.
     }
+    const int caught = endSignals->caught();
+    endSignals.reset();
     app.reset();
     return diapason::exitStatus(caught, status);
 }

@@ -47,7 +47,12 @@ SignalExit::SignalExit(std::function<void()> end, QObject* parent)
         return;
     }
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &SignalExit::readSignals);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+        // A second signal while the window closes asks for what is under way.
+        if (readSignals() && m_end) {
+            m_end();
+        }
+    });
     for (const int signal : kEndSignals) {
         if (ignoredAtStart(signal)) {
             continue;
@@ -79,8 +84,11 @@ SignalExit::~SignalExit()
     g_pipe[0] = g_pipe[1] = -1;
 }
 
-void SignalExit::readSignals()
+bool SignalExit::readSignals()
 {
+    if (g_pipe[0] < 0) {
+        return false;
+    }
     unsigned char byte = 0;
     bool came = false;
     while (::read(g_pipe[0], &byte, 1) == 1) {
@@ -89,10 +97,13 @@ void SignalExit::readSignals()
         }
         came = true;
     }
-    // A second signal while the window closes asks for what is under way.
-    if (came && m_end) {
-        m_end();
-    }
+    return came;
+}
+
+int SignalExit::caught()
+{
+    readSignals();
+    return m_caught;
 }
 
 int exitStatus(int caught, int status)

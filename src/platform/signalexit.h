@@ -33,11 +33,13 @@ public:
     // The default actions come back.
     ~SignalExit() override;
 
-    // The first signal that came, or 0.
-    int caught() const { return m_caught; }
+    // The first signal that came, or 0; one that came after the event loop
+    // had ended (while the loop's fade-out played) counts too.
+    int caught();
 
 private:
-    void readSignals();
+    // Whether a signal came since the last read.
+    bool readSignals();
 
     std::function<void()> m_end;
     QSocketNotifier* m_notifier = nullptr;

@@ -46,7 +46,7 @@ TEST(SignalExitTest, aSignalEndsTheWindowOnceItsThreadIsFree)
         SCOPED_TRACE(row.tag);
         int ends = 0;
         {
-            const SignalExit exit([&ends] { ++ends; });
+            SignalExit exit([&ends] { ++ends; });
             // As during a tone: the thread is busy when the signal comes.
             ASSERT_EQ(::raise(row.signal), 0);
             EXPECT_EQ(ends, 0) << "acted inside the signal's handler";
@@ -69,7 +69,7 @@ TEST(SignalExitTest, aSignalIgnoredAtTheStartStaysIgnored)
         ::signal(row.signal, SIG_IGN);
         int ends = 0;
         {
-            const SignalExit exit([&ends] { ++ends; });
+            SignalExit exit([&ends] { ++ends; });
             ASSERT_EQ(::raise(row.signal), 0);
             QCoreApplication::processEvents();
             EXPECT_EQ(ends, 0);
@@ -79,6 +79,19 @@ TEST(SignalExitTest, aSignalIgnoredAtTheStartStaysIgnored)
         ASSERT_EQ(::sigaction(row.signal, nullptr, &current), 0);
         EXPECT_EQ(current.sa_handler, SIG_IGN);
         ::signal(row.signal, SIG_DFL);
+    }
+}
+
+TEST(SignalExitTest, aSignalWhileTheFadeOutPlaysIsTheEndToo)
+{
+    // The event loop is over: no notifier runs, the window is gone already.
+    for (const SignalRow& row : kSignalRows) {
+        SCOPED_TRACE(row.tag);
+        int ends = 0;
+        SignalExit exit([&ends] { ++ends; });
+        ASSERT_EQ(::raise(row.signal), 0);
+        EXPECT_EQ(exit.caught(), row.signal);
+        EXPECT_EQ(ends, 0);
     }
 }
 
@@ -97,7 +110,7 @@ TEST(SignalExitDeathTest, afterASignalTheProgramDiesOfIt)
         EXPECT_EXIT(
             {
                 // Caught by the window before the end, as in the program.
-                const SignalExit exit([] {});
+                SignalExit exit([] {});
                 ::raise(row.signal);
                 if (!QTest::qWaitFor([&exit] { return exit.caught() != 0; }, kDeadlineMs)) {
                     std::_Exit(2);
