@@ -11,11 +11,11 @@ class QWidget;
 
 namespace diapason {
 
-// Another client may destroy the window's X window (`xdotool windowclose`,
-// a window manager's last resort): the X server then only tells us with a
-// DestroyNotify, which the toolkit leaves unheeded, so the program would run
-// on with no window and the loop sounding. Heard here, it calls `gone`, which
-// ends the program as a close does.
+// Any other client may destroy the window's X window (`xdotool windowclose`
+// does): the X server then only tells us with a DestroyNotify, which the
+// toolkit leaves unheeded, so the program would run on with no window and
+// the loop sounding. Heard here, it calls `gone`, which ends the program as
+// a close does.
 // Wayland has nothing of the kind: a compositor asks for a close.
 class WindowGoneFilter final : public QObject, public QAbstractNativeEventFilter
 {
