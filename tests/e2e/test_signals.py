@@ -40,6 +40,20 @@ class SignalsTest(Scenario):
         else:
             os.kill(program.child.pid, how)
 
+    def start_for(self, how):
+        """The program, started for the end `how` will bring."""
+        if how != "windowkill" or "ASAN_OPTIONS" not in os.environ:
+            return self.start()
+        # The toolkit's own exit(1) leaves whatever it holds (its fonts'
+        # caches) to the system, as any exit does: a sanitizer build's leak
+        # check would find the toolkit's, not ours.
+        before = os.environ["ASAN_OPTIONS"]
+        os.environ["ASAN_OPTIONS"] = before + ":detect_leaks=0"
+        try:
+            return self.start()
+        finally:
+            os.environ["ASAN_OPTIONS"] = before
+
     def assertEnded(self, program, expected, what):
         """The program ended within the deadline with `expected` (Popen's
         figure: the negated signal for a death by it), and nothing of its
@@ -66,7 +80,7 @@ class SignalsTest(Scenario):
         ]
         for tag, how, sounding, expected in table:
             with self.subTest(tag):
-                program = self.start()
+                program = self.start_for(how)
                 if sounding == "loop":
                     start, onset = program.start_loop()
                     program.recording.wait_until(onset + SAMPLE_RATE * LOOP_END_MS // 1000)
