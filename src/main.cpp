@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Reads the command line; answers a terminal action there, or builds the
-// window and its tone output and runs until the window is closed.
+// window and its tone output and runs until the window is closed, or is
+// destroyed by another client, or the display is gone, or a signal asks the
+// program to end.
 
 #include "accessiblelineedit.h"
 #include "answeringtone.h"
@@ -12,11 +14,15 @@
 #include "qtapplication.h"
 #include "qtservices.h"
 #include "qttranslations.h"
+#include "signalexit.h"
 #include "soundlogging.h"
 #include "tonesystem.h"
+#include "toolkitexit.h"
+#include "windowgone.h"
 
 #include <QApplication>
 #include <QScreen>
+#include <optional>
 
 int main(int argc, char* argv[])
 {
@@ -31,8 +37,7 @@ int main(int argc, char* argv[])
     }
 
     // No display: one line instead of the toolkit's abort.
-    const auto app =
-        diapason::openApplication(argc, argv, [] { return diapason::reportNoDisplay(); });
+    auto app = diapason::openApplication(argc, argv, [] { return diapason::reportNoDisplay(); });
     diapason::installQtTranslations(*app);
     diapason::installAccessibleLineEdits();
     // The message box's title. No display name: Qt would append it to the
@@ -45,12 +50,28 @@ int main(int argc, char* argv[])
     // Every window's icon unless it has its own: the message box's too.
     QApplication::setWindowIcon(diapason::programIcon());
 
-    const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtOnce);
-    // A screen reader's questions are answered while a tone holds the window.
-    diapason::AnsweringTone answering(*tone);
-    diapason::MainForm window(answering, command.reference);
-    const QRect screen = window.screen()->availableGeometry();
-    window.move(screen.center() - window.rect().center());
-    window.show();
-    return QApplication::exec();
+    // Every window, the message box too, whose own loop would otherwise hold
+    // the program past the close. Caught until the tone output has let the
+    // loop's fade-out play: a signal meanwhile is the program's end too.
+    std::optional<diapason::SignalExit> endSignals(std::in_place,
+                                                   [] { QApplication::closeAllWindows(); });
+    int status = 0;
+    {
+        // The display gone, the loop still fades out.
+        diapason::ToolkitExitTone tone(
+            diapason::makeSystemToneOutput(diapason::DeviceOpening::AtOnce));
+        // A screen reader's questions are answered while a tone holds the window.
+        diapason::AnsweringTone answering(tone);
+        diapason::MainForm window(answering, command.reference);
+        const diapason::WindowGoneFilter gone(window, [] { QApplication::closeAllWindows(); });
+        const QRect screen = window.screen()->availableGeometry();
+        window.move(screen.center() - window.rect().center());
+        window.show();
+        status = QApplication::exec();
+        // The tone output lets the loop's fade-out play as it goes.
+    }
+    const int caught = endSignals->caught();
+    endSignals.reset();
+    app.reset();
+    return diapason::exitStatus(caught, status);
 }

@@ -13,9 +13,11 @@ namespace diapason {
 const PulseFunctions* loadPulseFunctions(const std::string& library, std::string* whyNot)
 {
     static std::mutex mutex;
-    // Never closed: the table's functions may run on a mainloop thread until
-    // the program ends.
-    static std::map<std::string, std::unique_ptr<const PulseFunctions>> loaded;
+    // Never closed nor freed: the table's functions may run on a mainloop
+    // thread until the program ends, and a session still open when exit()
+    // is called (the toolkit's own, on a lost display) still calls them from
+    // the exit handlers, after static objects would have been destroyed.
+    static auto& loaded = *new std::map<std::string, std::unique_ptr<const PulseFunctions>>;
     const std::lock_guard lock(mutex);
     if (const auto it = loaded.find(library); it != loaded.end()) {
         return it->second.get();

@@ -1,0 +1,46 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "services.h"
+
+#include <memory>
+#include <thread>
+
+namespace diapason {
+
+// The window's tone output, ready for the toolkit's own end of the program:
+// when its connection to the X server breaks (the client killed by another
+// one, `xdotool windowkill` or a window manager's XKillClient; the server
+// gone at a logout), the toolkit calls exit(1) from inside its event
+// handling, and nothing of the window's own end runs; the loop would stop
+// where it stands. Such an exit, from the window's thread, here ends the loop
+// and lets its fade-out play as the window's close does.
+//
+// The exit's handler is registered after the first tone has returned: exit
+// runs handlers in the reverse order of their registration, and the sound
+// layer's own ones (its library, opened at the first tone) must still stand
+// when this one ends the tone. One instance at a time, on the window's thread.
+class ToolkitExitTone final : public ToneOutput
+{
+public:
+    explicit ToolkitExitTone(std::unique_ptr<ToneOutput> tone);
+    ToolkitExitTone(const ToolkitExitTone&) = delete;
+    ToolkitExitTone& operator=(const ToolkitExitTone&) = delete;
+    ~ToolkitExitTone() override;
+
+    void play(std::int32_t frequencyHz, std::int32_t durationMs) override;
+    void playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs) override;
+    void endLoop() override;
+    void setTimbre(Timbre timbre) override;
+
+private:
+    static void atExit();
+    void ready();
+
+    std::unique_ptr<ToneOutput> m_tone;
+    std::thread::id m_thread;
+};
+
+} // namespace diapason
