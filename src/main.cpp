@@ -26,6 +26,9 @@ int main(int argc, char* argv[])
         diapason::argumentList(argc, argv), diapason::userDecimalSeparator());
     if (command.action != diapason::CommandLine::Action::Window) {
         const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtFirstTone);
+        if (command.timbre) {
+            tone->setTimbre(*command.timbre);
+        }
         return diapason::runInTerminal(command, *tone);
     }
 
@@ -45,6 +48,9 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(diapason::programIcon());
 
     const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtOnce);
+    if (command.timbre) {
+        tone->setTimbre(*command.timbre);
+    }
     diapason::MainForm window(*tone, command.reference);
     const QRect screen = window.screen()->availableGeometry();
     window.move(screen.center() - window.rect().center());
