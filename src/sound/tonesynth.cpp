@@ -34,11 +34,14 @@ constexpr std::int64_t kCutDenominator = 20;
 
 // One sample's waveform, the envelope aside, from the fundamental's phase
 // in 1/rate of a cycle. The pure sine is the same expression as ever, so that
-// its samples stay what they were.
+// its samples stay what they were. `soundsAtHz`, when not 0, is the pitch it
+// is played at if not its own (a shape faded out after a change of pitch):
+// no harmonic of it may fold back there either.
 class Waveform
 {
 public:
-    Waveform(std::int32_t frequencyHz, std::int64_t rate, Timbre timbre)
+    Waveform(std::int32_t frequencyHz, std::int64_t rate, Timbre timbre,
+             std::int32_t soundsAtHz = 0)
         : m_rate(rate), m_radiansPerStep(2.0 * std::numbers::pi / static_cast<double>(rate))
     {
         if (timbre != Timbre::Rich) {
@@ -48,7 +51,8 @@ public:
         double power = 1.0;
         while (m_harmonics < kHarmonics) {
             const std::int64_t n = m_harmonics + 1;
-            if (n * frequencyHz * kCutDenominator >= kCutNumerator * rate) {
+            if (n * frequencyHz * kCutDenominator >= kCutNumerator * rate ||
+                n * soundsAtHz * 2 >= rate) {
                 break;
             }
             power += 1.0 / static_cast<double>(n * n);
@@ -57,6 +61,8 @@ public:
         // Scaled to the sine's power: switching timbre keeps the loudness.
         m_scale = 1.0 / std::sqrt(power);
     }
+
+    int harmonics() const { return m_harmonics; }
 
     double operator()(std::int64_t step) const
     {
@@ -138,6 +144,15 @@ ContinuousTone::ContinuousTone(std::int32_t frequencyHz, int sampleRate, Timbre 
 
 void ContinuousTone::change(std::int64_t frame, std::int32_t frequencyHz, Timbre timbre)
 {
+    // A waveform of another shape (another timbre, or harmonics that leave or
+    // come at the new pitch) would jump where the phase does not: the old
+    // shape is crossfaded into the new one, at the new pitch, over a fade.
+    const std::int64_t rate64 = m_sampleRate;
+    m_blendFrom.reset();
+    if (timbre != m_timbre || Waveform(m_frequencyHz, rate64, m_timbre).harmonics() !=
+                                  Waveform(frequencyHz, rate64, timbre).harmonics()) {
+        m_blendFrom = Shape{m_frequencyHz, m_timbre};
+    }
     const std::int64_t rate = m_sampleRate;
     m_phase =
         (m_phase + (static_cast<std::int64_t>(m_frequencyHz) * (frame - m_since)) % rate) % rate;
@@ -150,6 +165,9 @@ void ContinuousTone::render(std::int64_t first, std::span<std::int16_t> out) con
 {
     const std::int64_t rate = m_sampleRate;
     const Waveform waveform(m_frequencyHz, rate, m_timbre);
+    const Waveform before =
+        m_blendFrom ? Waveform(m_blendFrom->frequencyHz, rate, m_blendFrom->timbre, m_frequencyHz)
+                    : waveform;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const std::int64_t frame = first + static_cast<std::int64_t>(i);
         double level = 1.0;
@@ -164,6 +182,15 @@ void ContinuousTone::render(std::int64_t first, std::span<std::int16_t> out) con
         const std::int64_t step =
             (m_phase + (static_cast<std::int64_t>(m_frequencyHz) * (frame - m_since)) % rate) %
             rate;
+        const std::int64_t sinceChange = frame - m_since;
+        if (m_blendFrom && sinceChange < m_fadeFrames) {
+            const double x =
+                0.5 * (1.0 - std::cos(std::numbers::pi * static_cast<double>(sinceChange) /
+                                      static_cast<double>(m_fadeFrames)));
+            const double blended = (1.0 - x) * before(step) + x * waveform(step);
+            out[i] = static_cast<std::int16_t>(std::lround(kAmplitude * level * blended));
+            continue;
+        }
         out[i] = static_cast<std::int16_t>(std::lround(kAmplitude * level * waveform(step)));
     }
 }

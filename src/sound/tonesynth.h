@@ -10,6 +10,7 @@
 #include "tonetiming.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -32,10 +33,12 @@ void synthesizeToneFrames(std::int32_t frequencyHz, std::int64_t totalFrames,
 
 // A tone that goes on and changes pitch without a break: each new pitch takes
 // the phase on from where the last one left it, every harmonic's with it, so
-// the waveform stays continuous; a new timbre takes the phase on too. Frame 0 fades in as a tone's
-// first frame does; once an end is set, it fades out there as a tone's end does, and is silence
-// after. Of one pitch, and set to end fadeFrames() before a tone's end (the frame after its last),
-// it is that tone as synthesizeTone makes it, sample for sample.
+// the waveform stays continuous; a new timbre takes the phase on too, and a
+// new shape of waveform (another timbre, a harmonic that leaves or comes at
+// the new pitch) is crossfaded in over a fade's length rather than jump. Frame 0 fades in as a
+// tone's first frame does; once an end is set, it fades out there as a tone's end does, and is
+// silence after. Of one pitch, and set to end fadeFrames() before a tone's end (the frame after its
+// last), it is that tone as synthesizeTone makes it, sample for sample.
 class ContinuousTone
 {
 public:
@@ -68,6 +71,13 @@ private:
     std::int64_t m_since = 0;
     std::int64_t m_phase = 0;
     std::int64_t m_end = -1;
+    // What the last change crossfades from over its first fadeFrames().
+    struct Shape
+    {
+        std::int32_t frequencyHz;
+        Timbre timbre;
+    };
+    std::optional<Shape> m_blendFrom;
 };
 
 // The whole tone, mono 16-bit, from phase 0 at the loudness of a sine at

@@ -478,20 +478,63 @@ TEST(RichTimbre, JoinsAndChangesPitchWithoutAStep)
     }
 }
 
-TEST(RichTimbre, AtTheLoopsJoinTakesThePhaseOn)
+// A new shape of waveform at a join, another timbre or a harmonic that
+// leaves, is crossfaded in over 4 ms (192 frames) at the phase going on: the
+// join's first frame is the old shape's, after the fade the new shape plays
+// alone, and no frame between steps further than the steeper of the two
+// does, plus what the crossfade adds (at most 164 from pure to rich).
+TEST(RichTimbre, ANewShapeAtAJoinIsCrossfadedInWithThePhaseGoingOn)
 {
-    // From pure to rich at a join: the fundamental goes on where it was, the
-    // harmonics start from n times its phase.
-    ContinuousTone tone(440);
-    std::vector<std::int16_t> samples(96000);
-    tone.render(0, std::span(samples).first(48000));
-    tone.change(48000, 440, Timbre::Rich);
-    tone.render(48000, std::span(samples).subspan(48000));
-    EXPECT_EQ(tone.timbre(), Timbre::Rich);
-    const std::vector<std::int16_t> rich = synthesizeTone(440, 2000, kToneSampleRate, Timbre::Rich);
-    // 440 Hz turns a whole number of times in a second: the same phase as a
-    // rich tone from the start.
-    EXPECT_TRUE(std::equal(samples.begin() + 48000, samples.begin() + 90000, rich.begin() + 48000));
+    struct Row
+    {
+        const char* tag;
+        std::int32_t from;
+        Timbre fromTimbre;
+        std::int32_t to;
+        Timbre toTimbre;
+        std::int64_t at;
+        int stepLimit;
+        // The tone after the fade, a tone of the new shape from the start:
+        // 440 Hz keeps its phase whatever the join.
+        bool sameAsFromTheStart;
+    };
+    const Row rows[] = {
+        // A pure to rich jump would be up to 8886.
+        {"pure to rich", 440, Timbre::Pure, 440, Timbre::Rich, 48000, 3054 + 164 + 2, true},
+        {"pure to rich mid-cycle", 440, Timbre::Pure, 440, Timbre::Rich, 48013, 3054 + 164 + 2,
+         true},
+        {"rich to pure", 440, Timbre::Rich, 440, Timbre::Pure, 48013, 3054 + 164 + 2, true},
+        // The eighth harmonic of F7 would pass the cut: it fades out.
+        {"rich E7 to F7", 2637, Timbre::Rich, 2794, Timbre::Rich, 48000, 17055 + 200, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        const auto at = static_cast<std::size_t>(row.at);
+        ContinuousTone tone(row.from, kToneSampleRate, row.fromTimbre);
+        std::vector<std::int16_t> samples(at + 4800);
+        tone.render(0, std::span(samples).first(at));
+        tone.change(row.at, row.to, row.toTimbre);
+        tone.render(row.at, std::span(samples).subspan(at));
+        EXPECT_EQ(tone.timbre(), row.toTimbre);
+
+        std::vector<std::int16_t> old(at + 1);
+        ContinuousTone(row.from, kToneSampleRate, row.fromTimbre).render(0, old);
+        EXPECT_LE(std::abs(samples[at] - old[at]), 1) << "a step at the join";
+        int worst = 0;
+        for (std::size_t i = at - 200; i < at + 400; ++i) {
+            worst = std::max(worst, std::abs(samples[i] - samples[i - 1]));
+        }
+        EXPECT_LE(worst, row.stepLimit);
+        if (row.sameAsFromTheStart) {
+            const std::vector<std::int16_t> after =
+                synthesizeTone(row.to, 2000, kToneSampleRate, row.toTimbre);
+            EXPECT_TRUE(std::equal(samples.begin() + row.at + 192, samples.end(),
+                                   after.begin() + row.at + 192));
+            EXPECT_FALSE(std::equal(samples.begin() + row.at, samples.begin() + row.at + 192,
+                                    after.begin() + row.at))
+                << "no crossfade";
+        }
+    }
 }
 
 TEST(SilentToneOutput, KeepsTheDurationOfWhatWouldSoundAndNoTimeForTheRest)
