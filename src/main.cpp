@@ -33,6 +33,9 @@ int main(int argc, char* argv[])
         diapason::argumentList(argc, argv), diapason::userDecimalSeparator());
     if (command.action != diapason::CommandLine::Action::Window) {
         const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtFirstTone);
+        if (command.timbre) {
+            tone->setTimbre(*command.timbre);
+        }
         return diapason::runInTerminal(command, *tone);
     }
 
@@ -62,6 +65,9 @@ int main(int argc, char* argv[])
             diapason::makeSystemToneOutput(diapason::DeviceOpening::AtOnce));
         // A screen reader's questions are answered while a tone holds the window.
         diapason::AnsweringTone answering(tone);
+        if (command.timbre) {
+            answering.setTimbre(*command.timbre);
+        }
         diapason::MainForm window(answering, command.reference);
         const diapason::WindowGoneFilter gone(window, [] { QApplication::closeAllWindows(); });
         const QRect screen = window.screen()->availableGeometry();

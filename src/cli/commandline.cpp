@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view kProgram = "diapason";
 
-enum class OptionId { Help, Version, Note, Flat, Freq, Play, A4, Toolkit };
+enum class OptionId { Help, Version, Note, Flat, Freq, Play, Timbre, A4, Toolkit };
 
 struct Option
 {
@@ -34,7 +34,7 @@ struct Option
 };
 
 // In the order --help lists them.
-constexpr std::array<Option, 7> kOptions = {{
+constexpr std::array<Option, 8> kOptions = {{
     {OptionId::Help, "help", "h", "", "Afficher cette aide et quitter."},
     {OptionId::Version, "version", "v", "", "Afficher la version et quitter."},
     {OptionId::Note, "note", "", "note",
@@ -45,6 +45,9 @@ constexpr std::array<Option, 7> kOptions = {{
      "Afficher la note la plus proche de la fréquence, en hertz entiers (1 à 99999) ; les "
      "bémols s'écrivent b (Bb4)."},
     {OptionId::Play, "play", "", "", "Jouer aussi la fréquence obtenue (200 ms)."},
+    {OptionId::Timbre, "timbre", "", "timbre",
+     "Choisir le timbre du son pour cette fois, pour --play comme pour la fenêtre : sine, pur "
+     "(par défaut), ou rich, riche en harmoniques, mieux entendu sur un petit haut-parleur."},
     {OptionId::A4, "a4", "", "hz",
      "Accorder le la 4 à cette fréquence, de 380 à 480 Hz (440 par défaut), pour la fenêtre "
      "comme pour --note et --freq."},
@@ -346,6 +349,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& givenArguments,
                               " » (de 380 à 480 Hz, deux décimales au plus)");
         }
         command.reference = ReferencePitch(*hz);
+    }
+    if (has(OptionId::Timbre)) {
+        const std::string& timbre = valueOf(OptionId::Timbre);
+        if (timbre != "sine" && timbre != "rich") {
+            return usageError("valeur de --timbre refusée : « " + timbre + " »");
+        }
+        command.timbre = timbre == "rich" ? Timbre::Rich : Timbre::Pure;
     }
     const bool note = has(OptionId::Note);
     const bool freq = has(OptionId::Freq);

@@ -15,6 +15,7 @@
 // separator and the writers.
 
 #include "notes.h"
+#include "services.h"
 
 #include <functional>
 #include <optional>
@@ -23,8 +24,6 @@
 #include <vector>
 
 namespace diapason {
-
-class ToneOutput;
 
 struct CommandLine
 {
@@ -37,6 +36,8 @@ struct CommandLine
     std::string value;
     bool flat = false;
     bool play = false;
+    // --timbre, for this run only: the tones of --play and of the window.
+    std::optional<Timbre> timbre;
     // Action::Error: one line saying what is wrong, UTF-8.
     std::string error;
 };

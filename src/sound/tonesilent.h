@@ -13,6 +13,10 @@ namespace diapason {
 // sound server, the PulseAudio output keeps the time itself.)
 class SilentToneOutput final : public TimedToneOutput
 {
+public:
+    // Silence has no timbre; it keeps only the time.
+    void setTimbre(Timbre /*timbre*/) override {}
+
 private:
     std::optional<Clock::time_point> sound(std::int32_t frequencyHz, std::int32_t durationMs,
                                            bool piece) override;

@@ -25,6 +25,66 @@ constexpr int kFadeMs = 4;
 // over its whole length instead (1 Hz, the first digit of 196, included).
 constexpr std::int32_t kLowestHeardHz = 20;
 
+// The rich timbre's harmonics: up to the eighth, which keeps the tone bright
+// without turning it into a buzz, and each below this fraction of the sample
+// rate (9/20), where it neither folds back nor meets the converter's filter.
+constexpr int kHarmonics = 8;
+constexpr std::int64_t kCutNumerator = 9;
+constexpr std::int64_t kCutDenominator = 20;
+
+// One sample's waveform, the envelope aside, from the fundamental's phase
+// in 1/rate of a cycle. The pure sine is the same expression as ever, so that
+// its samples stay what they were. `soundsAtHz`, when not 0, is the pitch it
+// is played at if not its own (a shape faded out after a change of pitch):
+// no harmonic of it may fold back there either.
+class Waveform
+{
+public:
+    Waveform(std::int32_t frequencyHz, std::int64_t rate, Timbre timbre,
+             std::int32_t soundsAtHz = 0)
+        : m_rate(rate), m_radiansPerStep(2.0 * std::numbers::pi / static_cast<double>(rate))
+    {
+        if (timbre != Timbre::Rich) {
+            return;
+        }
+        // The fundamental always, however high: a note above the cut is a sine.
+        double power = 1.0;
+        while (m_harmonics < kHarmonics) {
+            const std::int64_t n = m_harmonics + 1;
+            if (n * frequencyHz * kCutDenominator >= kCutNumerator * rate ||
+                n * soundsAtHz * 2 >= rate) {
+                break;
+            }
+            power += 1.0 / static_cast<double>(n * n);
+            ++m_harmonics;
+        }
+        // Scaled to the sine's power: switching timbre keeps the loudness.
+        m_scale = 1.0 / std::sqrt(power);
+    }
+
+    int harmonics() const { return m_harmonics; }
+
+    double operator()(std::int64_t step) const
+    {
+        if (m_harmonics == 1) {
+            return std::sin(m_radiansPerStep * static_cast<double>(step));
+        }
+        // Harmonic n's phase is n times the fundamental's, exact in integers.
+        double sum = 0.0;
+        for (int n = 1; n <= m_harmonics; ++n) {
+            const std::int64_t stepN = (n * step) % m_rate;
+            sum += std::sin(m_radiansPerStep * static_cast<double>(stepN)) / n;
+        }
+        return m_scale * sum;
+    }
+
+private:
+    std::int64_t m_rate;
+    double m_radiansPerStep;
+    int m_harmonics = 1;
+    double m_scale = 1.0;
+};
+
 double envelope(std::int64_t frame, std::int64_t totalFrames, std::int64_t fadeFrames)
 {
     const std::int64_t fromEdge = std::min(frame, totalFrames - 1 - frame);
@@ -53,7 +113,8 @@ std::int64_t toneFrameCount(std::int32_t durationMs, int sampleRate)
 }
 
 void synthesizeToneFrames(std::int32_t frequencyHz, std::int64_t totalFrames,
-                          std::int64_t firstFrame, std::span<std::int16_t> out, int sampleRate)
+                          std::int64_t firstFrame, std::span<std::int16_t> out, int sampleRate,
+                          Timbre timbre)
 {
     const std::int64_t fadeFrames =
         frequencyHz < kLowestHeardHz
@@ -62,7 +123,7 @@ void synthesizeToneFrames(std::int32_t frequencyHz, std::int64_t totalFrames,
     // The phase is taken from (f * n) mod rate in integers, so that it stays
     // exact however long the tone: no accumulated drift, no loss of precision.
     const std::int64_t rate = sampleRate;
-    const double radiansPerStep = 2.0 * std::numbers::pi / static_cast<double>(rate);
+    const Waveform waveform(frequencyHz, rate, timbre);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const std::int64_t frame = firstFrame + static_cast<std::int64_t>(i);
         if (frame < 0 || frame >= totalFrames) {
@@ -70,31 +131,43 @@ void synthesizeToneFrames(std::int32_t frequencyHz, std::int64_t totalFrames,
             continue;
         }
         const std::int64_t step = (static_cast<std::int64_t>(frequencyHz) * frame) % rate;
-        const double value = kAmplitude * envelope(frame, totalFrames, fadeFrames) *
-                             std::sin(radiansPerStep * static_cast<double>(step));
+        const double value = kAmplitude * envelope(frame, totalFrames, fadeFrames) * waveform(step);
         out[i] = static_cast<std::int16_t>(std::lround(value));
     }
 }
 
-ContinuousTone::ContinuousTone(std::int32_t frequencyHz, int sampleRate)
+ContinuousTone::ContinuousTone(std::int32_t frequencyHz, int sampleRate, Timbre timbre)
     : m_sampleRate(sampleRate), m_fadeFrames(toneFrameCount(kFadeMs, sampleRate)),
-      m_frequencyHz(frequencyHz)
+      m_frequencyHz(frequencyHz), m_timbre(timbre)
 {
 }
 
-void ContinuousTone::changePitch(std::int64_t frame, std::int32_t frequencyHz)
+void ContinuousTone::change(std::int64_t frame, std::int32_t frequencyHz, Timbre timbre)
 {
+    // A waveform of another shape (another timbre, or harmonics that leave or
+    // come at the new pitch) would jump where the phase does not: the old
+    // shape is crossfaded into the new one, at the new pitch, over a fade.
+    const std::int64_t rate64 = m_sampleRate;
+    m_blendFrom.reset();
+    if (timbre != m_timbre || Waveform(m_frequencyHz, rate64, m_timbre).harmonics() !=
+                                  Waveform(frequencyHz, rate64, timbre).harmonics()) {
+        m_blendFrom = Shape{m_frequencyHz, m_timbre};
+    }
     const std::int64_t rate = m_sampleRate;
     m_phase =
         (m_phase + (static_cast<std::int64_t>(m_frequencyHz) * (frame - m_since)) % rate) % rate;
     m_since = frame;
     m_frequencyHz = frequencyHz;
+    m_timbre = timbre;
 }
 
 void ContinuousTone::render(std::int64_t first, std::span<std::int16_t> out) const
 {
     const std::int64_t rate = m_sampleRate;
-    const double radiansPerStep = 2.0 * std::numbers::pi / static_cast<double>(rate);
+    const Waveform waveform(m_frequencyHz, rate, m_timbre);
+    const Waveform before =
+        m_blendFrom ? Waveform(m_blendFrom->frequencyHz, rate, m_blendFrom->timbre, m_frequencyHz)
+                    : waveform;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const std::int64_t frame = first + static_cast<std::int64_t>(i);
         double level = 1.0;
@@ -109,20 +182,28 @@ void ContinuousTone::render(std::int64_t first, std::span<std::int16_t> out) con
         const std::int64_t step =
             (m_phase + (static_cast<std::int64_t>(m_frequencyHz) * (frame - m_since)) % rate) %
             rate;
-        out[i] = static_cast<std::int16_t>(
-            std::lround(kAmplitude * level * std::sin(radiansPerStep * static_cast<double>(step))));
+        const std::int64_t sinceChange = frame - m_since;
+        if (m_blendFrom && sinceChange < m_fadeFrames) {
+            const double x =
+                0.5 * (1.0 - std::cos(std::numbers::pi * static_cast<double>(sinceChange) /
+                                      static_cast<double>(m_fadeFrames)));
+            const double blended = (1.0 - x) * before(step) + x * waveform(step);
+            out[i] = static_cast<std::int16_t>(std::lround(kAmplitude * level * blended));
+            continue;
+        }
+        out[i] = static_cast<std::int16_t>(std::lround(kAmplitude * level * waveform(step)));
     }
 }
 
 std::vector<std::int16_t> synthesizeTone(std::int32_t frequencyHz, std::int32_t durationMs,
-                                         int sampleRate)
+                                         int sampleRate, Timbre timbre)
 {
     if (!isSoundableTone(frequencyHz, durationMs, sampleRate)) {
         return {};
     }
     const std::int64_t frames = toneFrameCount(durationMs, sampleRate);
     std::vector<std::int16_t> samples(static_cast<std::size_t>(frames));
-    synthesizeToneFrames(frequencyHz, frames, 0, samples, sampleRate);
+    synthesizeToneFrames(frequencyHz, frames, 0, samples, sampleRate, timbre);
     return samples;
 }
 

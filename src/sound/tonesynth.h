@@ -6,9 +6,11 @@
 // The samples of a tone, computed apart from any sound server so that pitch,
 // length and envelope can be checked without one.
 
+#include "services.h"
 #include "tonetiming.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,27 +29,35 @@ std::int64_t toneFrameCount(std::int32_t durationMs, int sampleRate = kToneSampl
 // so that a long tone can be produced piece by piece without a seam.
 void synthesizeToneFrames(std::int32_t frequencyHz, std::int64_t totalFrames,
                           std::int64_t firstFrame, std::span<std::int16_t> out,
-                          int sampleRate = kToneSampleRate);
+                          int sampleRate = kToneSampleRate, Timbre timbre = Timbre::Pure);
 
 // A tone that goes on and changes pitch without a break: each new pitch takes
-// the phase on from where the last one left it, so the waveform stays
-// continuous. Frame 0 fades in as a tone's first frame does; once an end is
-// set, it fades out there as a tone's end does, and is silence after. Of one
-// pitch, and set to end fadeFrames() before a tone's end (the frame after its
+// the phase on from where the last one left it, every harmonic's with it, so
+// the waveform stays continuous; a new timbre takes the phase on too, and a
+// new shape of waveform (another timbre, a harmonic that leaves or comes at
+// the new pitch) is crossfaded in over a fade's length rather than jump. Frame 0 fades in as a
+// tone's first frame does; once an end is set, it fades out there as a tone's end does, and is
+// silence after. Of one pitch, and set to end fadeFrames() before a tone's end (the frame after its
 // last), it is that tone as synthesizeTone makes it, sample for sample.
 class ContinuousTone
 {
 public:
-    explicit ContinuousTone(std::int32_t frequencyHz, int sampleRate = kToneSampleRate);
+    explicit ContinuousTone(std::int32_t frequencyHz, int sampleRate = kToneSampleRate,
+                            Timbre timbre = Timbre::Pure);
 
     // From `frame` on, at no earlier frame than the last change.
-    void changePitch(std::int64_t frame, std::int32_t frequencyHz);
+    void changePitch(std::int64_t frame, std::int32_t frequencyHz)
+    {
+        change(frame, frequencyHz, m_timbre);
+    }
+    void change(std::int64_t frame, std::int32_t frequencyHz, Timbre timbre);
     // The fade-out's first frame; silence from fadeFrames() after it.
     void endAt(std::int64_t frame) { m_end = frame; }
     // The fade-out's first frame, -1 while no end is set.
     std::int64_t end() const { return m_end; }
     std::int64_t fadeFrames() const { return m_fadeFrames; }
     std::int32_t frequency() const { return m_frequencyHz; }
+    Timbre timbre() const { return m_timbre; }
 
     // Frames [first, first + out.size()), none before the last change.
     void render(std::int64_t first, std::span<std::int16_t> out) const;
@@ -56,17 +66,29 @@ private:
     int m_sampleRate;
     std::int64_t m_fadeFrames;
     std::int32_t m_frequencyHz;
+    Timbre m_timbre;
     // Where the pitch last changed, and the phase there in 1/rate of a cycle.
     std::int64_t m_since = 0;
     std::int64_t m_phase = 0;
     std::int64_t m_end = -1;
+    // What the last change crossfades from over its first fadeFrames().
+    struct Shape
+    {
+        std::int32_t frequencyHz;
+        Timbre timbre;
+    };
+    std::optional<Shape> m_blendFrom;
 };
 
-// The whole tone, mono 16-bit: a sine from phase 0 at about -12 dBFS, faded in
-// and out with a raised cosine over 4 ms, or over its whole length below
-// 20 Hz. Empty when the request cannot be sounded.
+// The whole tone, mono 16-bit, from phase 0 at the loudness of a sine at
+// about -12 dBFS, faded in and out with a raised cosine over 4 ms, or over its
+// whole length below 20 Hz. Pure, that sine; rich, the fundamental with its
+// harmonics 2 to 8 at 1/n of its amplitude (a sawtooth's), those at or above
+// 0.45 of the sample rate left out so that none folds back: the highest notes
+// are sines. Empty when the request cannot be sounded.
 std::vector<std::int16_t> synthesizeTone(std::int32_t frequencyHz, std::int32_t durationMs,
-                                         int sampleRate = kToneSampleRate);
+                                         int sampleRate = kToneSampleRate,
+                                         Timbre timbre = Timbre::Pure);
 
 // A ContinuousTone rendered frame after frame, for an output that hands its
 // device one block after another: a change of pitch or the fade-out takes
@@ -74,13 +96,19 @@ std::vector<std::int16_t> synthesizeTone(std::int32_t frequencyHz, std::int32_t 
 class ContinuousToneStream
 {
 public:
-    explicit ContinuousToneStream(std::int32_t frequencyHz, int sampleRate = kToneSampleRate)
-        : m_tone(frequencyHz, sampleRate)
+    explicit ContinuousToneStream(std::int32_t frequencyHz, int sampleRate = kToneSampleRate,
+                                  Timbre timbre = Timbre::Pure)
+        : m_tone(frequencyHz, sampleRate, timbre)
     {
     }
 
     void setFrequency(std::int32_t frequencyHz) { m_tone.changePitch(m_frame, frequencyHz); }
+    void setTone(std::int32_t frequencyHz, Timbre timbre)
+    {
+        m_tone.change(m_frame, frequencyHz, timbre);
+    }
     std::int32_t frequency() const { return m_tone.frequency(); }
+    Timbre timbre() const { return m_tone.timbre(); }
     // The next frames rendered are the fade-out.
     void fadeOut();
     bool finished() const { return fadeOutLeft() == 0; }

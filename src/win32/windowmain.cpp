@@ -36,6 +36,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
     diapason::startAccessibleTexts();
 
     const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtOnce);
+    if (command.timbre) {
+        tone->setTimbre(*command.timbre);
+    }
     diapason::MainWindow window(instance, *tone, command.reference);
     if (!window.create(show)) {
         return diapason::reportNoWindow(diapason::consoleStreams());

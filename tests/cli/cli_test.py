@@ -51,6 +51,8 @@ NOT_STARTED = (r"^diapason : diapason\.exe, la fenêtre, n'a pas pu démarrer ; 
 ROWS = [
     ("help", ["--help"], re.compile(r"^Utilisation : diapason \[options\]\n(.*\n)*  --a4 <hz> "),
      "", OK),
+    ("help_says_the_timbres", ["--help"],
+     re.compile(r"^  --timbre <timbre> .*\n.*: sine, pur \(par défaut\), ou rich,", re.M), "", OK),
     ("help_accented_french_locale", ["--help"],
      re.compile(r"^Calcul de fréquence : la fréquence d'une note", re.M), "", OK, FRENCH),
     ("help_short", ["-h"], re.compile(r"^Utilisation : "), "", OK),
@@ -155,6 +157,21 @@ ROWS = [
      {"LC_ALL": "en_US.UTF-8"}),
     ("a4_with_play", ["--a4", "442", "--note", "A4", "--play"], "442\n", "", OK),
     ("freq_with_play", ["--freq", "466", "--play"], "Bb4\n", "", OK),
+
+    # The timbre of what --play sounds, and of the window's tones.
+    ("timbre_sine_with_play", ["--freq", "466", "--play", "--timbre", "sine"], "Bb4\n", "", OK),
+    ("timbre_rich_with_play", ["--timbre", "rich", "--note", "A4", "--play"], "440\n", "", OK),
+    ("timbre_rich_written_with_equals", ["--note", "E2", "--play", "--timbre=rich"], "82\n", "",
+     OK),
+    ("window_rich_without_display", ["--timbre", "rich"], "", NO_WINDOW, NO_DISPLAY),
+    ("timbre_bad_value", ["--note", "A4", "--play", "--timbre", "pur"], "",
+     r"^diapason : valeur de --timbre refusée : « pur » ; " + HELP, USAGE),
+    ("timbre_values_are_lower_case", ["--timbre", "Rich", "--note", "A4"], "",
+     r"valeur de --timbre refusée : « Rich » ; " + HELP, USAGE),
+    ("timbre_empty", ["--timbre", "", "--note", "A4"], "",
+     r"valeur de --timbre refusée : «  » ; " + HELP, USAGE),
+    ("timbre_missing", ["--note", "A4", "--play", "--timbre"], "",
+     r"^diapason : valeur manquante après --timbre ; " + HELP, USAGE),
 
     # Bad values of --a4.
     ("a4_below_range", ["--a4", "379.99", "--note", "A4"], "",

@@ -3,8 +3,8 @@
 
 // What the built program's table (cli_test.py) cannot reach from a Linux
 // terminal: decimal separators that no locale here offers, writers that
-// fail, and byte strings that are not UTF-8, as a Windows front end may hand
-// them over.
+// fail, byte strings that are not UTF-8, as a Windows front end may hand
+// them over, and the timbre the front ends are handed.
 
 #include "commandline.h"
 
@@ -158,6 +158,31 @@ INSTANTIATE_TEST_SUITE_P(
                  "diapason : Nombre erroné\n",
                  1}),
     RowTag{});
+
+// The program sounds what it is given; none leaves the output's own.
+TEST(TimbreOption, GivesTheTimbreOfTheRunOrNone)
+{
+    struct Row
+    {
+        const char* tag;
+        std::vector<std::string> arguments;
+        std::optional<Timbre> timbre;
+    };
+    const Row rows[] = {
+        {"none given", {"--note", "A4", "--play"}, std::nullopt},
+        {"sine", {"--note", "A4", "--play", "--timbre", "sine"}, Timbre::Pure},
+        {"rich", {"--freq", "440", "--play", "--timbre", "rich"}, Timbre::Rich},
+        {"for the window", {"--timbre=rich"}, Timbre::Rich},
+        {"the last one counts", {"--timbre", "rich", "--timbre", "sine"}, Timbre::Pure},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        const CommandLine command = parsed(row.arguments);
+        EXPECT_NE(command.action, CommandLine::Action::Error) << command.error;
+        EXPECT_EQ(command.timbre, row.timbre);
+    }
+    EXPECT_EQ(parsed({"--timbre", "pure"}).action, CommandLine::Action::Error);
+}
 
 TEST(AnswerWritten, NoDisplaySaysSoOnOneLine)
 {

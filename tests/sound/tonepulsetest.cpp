@@ -361,6 +361,37 @@ TEST_P(PulseToneTest, EveryToneIsHeardSampleForSampleAsItWasMade)
     expectSampleExact(expected, tags);
 }
 
+struct TimbreCase
+{
+    const char* tag;
+    Timbre timbre;
+    std::int32_t frequencyHz;
+    std::int32_t durationMs;
+};
+
+TEST_P(PulseToneTest, ARichToneIsHeardSampleForSampleAsItWasMade)
+{
+    // Eight harmonics low down, four at 5 kHz; a pure tone after them takes
+    // the timbre back.
+    const TimbreCase cases[] = {
+        {"first tone, rich A4", Timbre::Rich, 440, 200},
+        {"rich E2", Timbre::Rich, 82, 200},
+        {"rich 5 kHz, four harmonics", Timbre::Rich, 5000, 200},
+        {"pure A4 again", Timbre::Pure, 440, 200},
+        {"rich loop piece, 660 Hz", Timbre::Rich, 660, 1000},
+    };
+    PulseToneOutput output;
+    std::vector<std::vector<std::int16_t>> expected;
+    std::vector<std::string> tags;
+    for (const TimbreCase& c : cases) {
+        output.setTimbre(c.timbre);
+        output.play(c.frequencyHz, c.durationMs);
+        expected.push_back(synthesizeTone(c.frequencyHz, c.durationMs, kToneSampleRate, c.timbre));
+        tags.emplace_back(c.tag);
+    }
+    expectSampleExact(expected, tags);
+}
+
 // Below hearing a tone fades over its whole length, so that its first and
 // last milliseconds round to silence: where it starts within a frame or two
 // cannot be told, and it is matched alone (C0, 16 Hz, is in the table above).
@@ -535,9 +566,10 @@ using LoopMark = PulseToneOutput::LoopMark;
 // What the user does to a running loop, one call of the output at a time.
 struct LoopStep
 {
-    enum class Call { Piece, Tone, End } call;
+    enum class Call { Piece, Tone, End, Timbre } call;
     std::int32_t frequencyHz;
     std::int32_t durationMs;
+    Timbre timbre = Timbre::Pure; // for Call::Timbre
 };
 
 // The loop as the output made it, and the recording set against it.
@@ -583,8 +615,11 @@ HeardLoop playLoop(PulseToneTest& test, const std::vector<LoopStep>& steps,
     options.loopMarks = [&loop](const LoopMark& mark) { loop.marks.push_back(mark); };
     PulseToneOutput output(std::move(options));
     for (const LoopStep& step : steps) {
-        // A tick's lateness, not a wait for the program.
-        std::this_thread::sleep_for(10ms);
+        // A tick's lateness, not a wait for the program; the timbre is
+        // chosen between ticks.
+        if (step.call != LoopStep::Call::Timbre) {
+            std::this_thread::sleep_for(10ms);
+        }
         switch (step.call) {
         case LoopStep::Call::Piece:
             output.playLoopPiece(step.frequencyHz, step.durationMs);
@@ -594,6 +629,9 @@ HeardLoop playLoop(PulseToneTest& test, const std::vector<LoopStep>& steps,
             break;
         case LoopStep::Call::End:
             output.endLoop();
+            break;
+        case LoopStep::Call::Timbre:
+            output.setTimbre(step.timbre);
             break;
         }
     }
@@ -613,7 +651,7 @@ HeardLoop playLoop(PulseToneTest& test, const std::vector<LoopStep>& steps,
         }
     }
     std::vector<std::int16_t> expected(static_cast<std::size_t>(frames));
-    ContinuousTone part(loop.marks.front().frequencyHz);
+    ContinuousTone part(loop.marks.front().frequencyHz, kToneSampleRate, loop.marks.front().timbre);
     std::int64_t from = 0;
     for (const LoopMark& mark : loop.marks) {
         if (mark.kind == LoopMark::Kind::Start) {
@@ -623,7 +661,7 @@ HeardLoop playLoop(PulseToneTest& test, const std::vector<LoopStep>& steps,
         part.render(from, std::span(expected).subspan(static_cast<std::size_t>(from),
                                                       static_cast<std::size_t>(to - from)));
         if (mark.kind == LoopMark::Kind::Join) {
-            part.changePitch(mark.frame, mark.frequencyHz);
+            part.change(mark.frame, mark.frequencyHz, mark.timbre);
         } else {
             part.endAt(mark.frame);
         }
@@ -637,10 +675,11 @@ HeardLoop playLoop(PulseToneTest& test, const std::vector<LoopStep>& steps,
     if (end.kind != LoopMark::Kind::End || loop.match.mismatches == 0) {
         return loop;
     }
-    ContinuousTone carryOn(loop.marks.front().frequencyHz);
+    ContinuousTone carryOn(loop.marks.front().frequencyHz, kToneSampleRate,
+                           loop.marks.front().timbre);
     for (const LoopMark& mark : loop.marks) {
         if (mark.kind == LoopMark::Kind::Join) {
-            carryOn.changePitch(mark.frame, mark.frequencyHz);
+            carryOn.change(mark.frame, mark.frequencyHz, mark.timbre);
         }
     }
     std::vector<std::int16_t> carried(static_cast<std::size_t>(kLateFadeFrames));
@@ -726,6 +765,58 @@ TEST_P(PulseToneTest, ALoopIsOneToneWithOnePhaseThroughItsPiecesAndItsChangeOfPi
     });
     // The fade-out within 20 ms of the last piece's end.
     expectOneContinuousTone(loop, kJoinWithin, 960);
+}
+
+// The timbre of each mark of a loop as the output made it.
+std::vector<Timbre> timbresOf(const HeardLoop& loop)
+{
+    std::vector<Timbre> timbres;
+    for (const LoopMark& mark : loop.marks) {
+        timbres.push_back(mark.timbre);
+    }
+    return timbres;
+}
+
+// Every harmonic's phase goes on through the joins and the change of pitch,
+// with no dip between the pieces.
+TEST_P(PulseToneTest, ARichLoopIsOneToneWithOnePhaseThroughItsPiecesAndItsChangeOfPitch)
+{
+    using Call = LoopStep::Call;
+    const HeardLoop loop = playLoop(*this,
+                                    {{Call::Timbre, 0, 0, Timbre::Rich},
+                                     {Call::Piece, 440, 1000},
+                                     {Call::Piece, 440, 1000},
+                                     {Call::Piece, 330, 1000},
+                                     {Call::Piece, 330, 1000},
+                                     {Call::End, 0, 0}},
+                                    [this] {
+                                        heardTones(1);
+                                        return std::span<const std::int16_t>(m_samples);
+                                    });
+    expectOneContinuousTone(loop, kJoinWithin, 960);
+    EXPECT_EQ(timbresOf(loop), (std::vector<Timbre>{Timbre::Rich, Timbre::Rich, Timbre::Rich,
+                                                    Timbre::Rich, Timbre::Rich}));
+}
+
+// A timbre chosen while the loop carries on is heard from its next piece,
+// the fundamental's phase going on.
+TEST_P(PulseToneTest, ALoopTakesANewTimbreAtItsNextPieceWithThePhaseGoingOn)
+{
+    using Call = LoopStep::Call;
+    const HeardLoop loop = playLoop(*this,
+                                    {{Call::Piece, 440, 1000},
+                                     {Call::Piece, 440, 1000},
+                                     {Call::Timbre, 0, 0, Timbre::Rich},
+                                     {Call::Piece, 440, 1000},
+                                     {Call::Piece, 440, 1000},
+                                     {Call::End, 0, 0}},
+                                    [this] {
+                                        heardTones(1);
+                                        return std::span<const std::int16_t>(m_samples);
+                                    });
+    expectOneContinuousTone(loop, kJoinWithin, 960);
+    EXPECT_EQ(timbresOf(loop), (std::vector<Timbre>{Timbre::Pure, Timbre::Pure, Timbre::Rich,
+                                                    Timbre::Rich, Timbre::Rich}));
 }
 
 TEST_P(PulseToneTest, AConversionsToneInsideALoopJoinsItAsAPieceDoes)

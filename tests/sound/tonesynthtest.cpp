@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -297,6 +299,244 @@ TEST(ContinuousToneStream, FadesOutOverFourMillisecondsThenStaysSilent)
     tone.render(after);
     EXPECT_EQ(after, std::vector<std::int16_t>(10, 0));
 }
+// The level of one frequency in `samples` at 48 kHz, in dB against full
+// scale's sine: a single DFT bin over whole cycles of the fundamental.
+double levelAt(std::span<const std::int16_t> samples, double hz)
+{
+    double re = 0.0;
+    double im = 0.0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double angle = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / 48000.0;
+        re += samples[i] * std::cos(angle);
+        im += samples[i] * std::sin(angle);
+    }
+    const double amplitude = 2.0 * std::hypot(re, im) / static_cast<double>(samples.size());
+    return 20.0 * std::log10(std::max(amplitude, 1e-9) / 32767.0);
+}
+
+double rmsDb(std::span<const std::int16_t> samples)
+{
+    double power = 0.0;
+    for (const std::int16_t s : samples) {
+        power += static_cast<double>(s) * s;
+    }
+    return 10.0 * std::log10(power / static_cast<double>(samples.size()));
+}
+
+// The steady part of a second's tone: its fades left aside, 0.9 s, which is
+// whole cycles of every frequency below.
+std::span<const std::int16_t> steady(const std::vector<std::int16_t>& tone)
+{
+    return std::span<const std::int16_t>(tone).subspan(2400, 43200);
+}
+
+TEST(RichTimbre, IsAsLoudAsTheSineAndPeaksBelowHalfFullScale)
+{
+    struct Row
+    {
+        const char* tag;
+        std::int32_t frequencyHz;
+    };
+    const Row rows[] = {
+        {"E2, the guitar's lowest", 82},   {"E3", 165}, {"A4", 440}, {"1 kHz", 1000},
+        {"4 kHz, harmonics 2 to 5", 4000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        const std::vector<std::int16_t> pure = synthesizeTone(row.frequencyHz, 1000);
+        const std::vector<std::int16_t> rich =
+            synthesizeTone(row.frequencyHz, 1000, kToneSampleRate, Timbre::Rich);
+        ASSERT_EQ(rich.size(), pure.size());
+        EXPECT_NEAR(rmsDb(steady(rich)), rmsDb(steady(pure)), 0.1);
+        const auto [low, high] = std::minmax_element(rich.begin(), rich.end());
+        EXPECT_LT(std::max(-static_cast<int>(*low), static_cast<int>(*high)), 16384);
+        EXPECT_NE(rich, pure);
+    }
+}
+
+TEST(RichTimbre, HasASawtoothsHarmonicsBelowTheCutAndNothingAbove)
+{
+    // dB against the fundamental, 20 log10(1/n); "absent" below -60.
+    constexpr double kAbsent = -1000.0;
+    struct Row
+    {
+        const char* tag;
+        std::int32_t frequencyHz;
+        double relativeDb[7]; // harmonics 2 to 8
+    };
+    const Row rows[] = {
+        {"A3, all eight", 220, {-6.0, -9.5, -12.0, -14.0, -15.6, -16.9, -18.1}},
+        {"1 kHz, all eight", 1000, {-6.0, -9.5, -12.0, -14.0, -15.6, -16.9, -18.1}},
+        {"5 kHz, up to the fourth (20 kHz; 25 kHz would pass 21.6 kHz)",
+         5000,
+         {-6.0, -9.5, -12.0, kAbsent, kAbsent, kAbsent, kAbsent}},
+        {"15 kHz, a sine", 15000, {kAbsent, kAbsent, kAbsent, kAbsent, kAbsent, kAbsent, kAbsent}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        const std::vector<std::int16_t> tone =
+            synthesizeTone(row.frequencyHz, 1000, kToneSampleRate, Timbre::Rich);
+        const double fundamental = levelAt(steady(tone), row.frequencyHz);
+        for (int n = 2; n <= 8; ++n) {
+            SCOPED_TRACE(n);
+            const double hz = static_cast<double>(n) * row.frequencyHz;
+            // Above half the rate a harmonic would fold back to rate - n f.
+            const double heardAt = hz < 24000.0 ? hz : 48000.0 - std::fmod(hz, 48000.0);
+            const double level = levelAt(steady(tone), heardAt) - fundamental;
+            if (row.relativeDb[n - 2] == kAbsent) {
+                EXPECT_LT(level, -60.0);
+            } else {
+                EXPECT_NEAR(level, row.relativeDb[n - 2], 0.1);
+            }
+        }
+        // Nothing between the cut and half the rate either.
+        for (const double hz : {21600.0, 22000.0, 23000.0, 23900.0}) {
+            EXPECT_LT(levelAt(steady(tone), hz) - fundamental, -60.0) << hz << " Hz";
+        }
+    }
+    // Above the cut the rich tone is the sine itself, sample for sample.
+    EXPECT_EQ(synthesizeTone(22000, 200, kToneSampleRate, Timbre::Rich),
+              synthesizeTone(22000, 200));
+}
+
+TEST(RichTimbre, FadesAsTheSineDoes)
+{
+    struct Row
+    {
+        const char* tag;
+        std::int32_t frequencyHz;
+        std::int32_t durationMs;
+        std::size_t fadeFrames;
+    };
+    const Row rows[] = {
+        {"4 ms", 440, 200, 192},
+        {"1 Hz, over its whole length", 1, 200, 4800},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        const std::vector<std::int16_t> tone =
+            synthesizeTone(row.frequencyHz, row.durationMs, kToneSampleRate, Timbre::Rich);
+        EXPECT_EQ(tone.front(), 0);
+        EXPECT_LE(std::abs(tone.back()), 1);
+        // The first and last few frames are near silence: no click.
+        const std::size_t edge = row.fadeFrames / 48;
+        for (std::size_t i = 0; i < edge; ++i) {
+            EXPECT_LE(std::abs(tone[i]), 400) << "frame " << i;
+            EXPECT_LE(std::abs(tone[tone.size() - 1 - i]), 400) << "frame from the end " << i;
+        }
+    }
+}
+
+// No step where the pitch changes: a second difference is bounded by the
+// tone's curvature, the sum over its harmonics of a_n (2 pi n f / rate)^2,
+// and by the change of its slope there, the sum of a_n 2 pi n (f' - f) / rate
+// (a_n = 8192 / n / 1.236 for eight harmonics, 8192 for the sine); a step
+// would be thousands more, and an error in a harmonic's phase a step.
+TEST(RichTimbre, JoinsAndChangesPitchWithoutAStep)
+{
+    struct Row
+    {
+        const char* tag;
+        Timbre timbre;
+        std::int32_t from;
+        std::int32_t to;
+        std::int64_t at;
+        int secondDifferenceLimit; // curvature + change of slope, + 2 for rounding
+    };
+    const Row rows[] = {
+        {"rich, 440 to 330 at a second", Timbre::Rich, 440, 330, 48000, 791 + 763 + 2},
+        {"rich, 330 to 440 mid-cycle", Timbre::Rich, 330, 440, 48013, 791 + 763 + 2},
+        {"rich, A3 to E5", Timbre::Rich, 220, 659, 47999, 1775 + 3047 + 2},
+        {"rich, the same pitch again", Timbre::Rich, 440, 440, 47989, 791 + 2},
+        {"pure, A3 to E5", Timbre::Pure, 220, 659, 47999, 61 + 471 + 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        ContinuousToneStream stream(row.from, kToneSampleRate, row.timbre);
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(row.at + 24000));
+        const auto at = static_cast<std::size_t>(row.at);
+        // Pieces of uneven length, as an output's blocks are.
+        for (std::size_t done = 0; done < at;) {
+            const std::size_t n = std::min<std::size_t>(at - done, 997);
+            stream.render(std::span(samples).subspan(done, n));
+            done += n;
+        }
+        stream.setTone(row.to, row.timbre);
+        stream.render(std::span(samples).subspan(at));
+        int worst = 0;
+        for (std::size_t i = 1000; i + 1 < samples.size(); ++i) {
+            worst = std::max(worst, std::abs(samples[i + 1] - 2 * samples[i] + samples[i - 1]));
+        }
+        EXPECT_LE(worst, row.secondDifferenceLimit);
+        const auto after = std::span<const std::int16_t>(samples).subspan(at + 2400, 19200);
+        EXPECT_GT(levelAt(after, row.to), -20.0) << "the new pitch sounds";
+        if (row.from == row.to) {
+            std::vector<std::int16_t> straight(samples.size());
+            ContinuousTone(row.from, kToneSampleRate, row.timbre).render(0, straight);
+            EXPECT_EQ(samples, straight);
+        }
+    }
+}
+
+// A new shape of waveform at a join, another timbre or a harmonic that
+// leaves, is crossfaded in over 4 ms (192 frames) at the phase going on: the
+// join's first frame is the old shape's, after the fade the new shape plays
+// alone, and no frame between steps further than the steeper of the two
+// does, plus what the crossfade adds (at most 164 from pure to rich).
+TEST(RichTimbre, ANewShapeAtAJoinIsCrossfadedInWithThePhaseGoingOn)
+{
+    struct Row
+    {
+        const char* tag;
+        std::int32_t from;
+        Timbre fromTimbre;
+        std::int32_t to;
+        Timbre toTimbre;
+        std::int64_t at;
+        int stepLimit;
+        // The tone after the fade, a tone of the new shape from the start:
+        // 440 Hz keeps its phase whatever the join.
+        bool sameAsFromTheStart;
+    };
+    const Row rows[] = {
+        // A pure to rich jump would be up to 8886.
+        {"pure to rich", 440, Timbre::Pure, 440, Timbre::Rich, 48000, 3054 + 164 + 2, true},
+        {"pure to rich mid-cycle", 440, Timbre::Pure, 440, Timbre::Rich, 48013, 3054 + 164 + 2,
+         true},
+        {"rich to pure", 440, Timbre::Rich, 440, Timbre::Pure, 48013, 3054 + 164 + 2, true},
+        // The eighth harmonic of F7 would pass the cut: it fades out.
+        {"rich E7 to F7", 2637, Timbre::Rich, 2794, Timbre::Rich, 48000, 17055 + 200, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        const auto at = static_cast<std::size_t>(row.at);
+        ContinuousTone tone(row.from, kToneSampleRate, row.fromTimbre);
+        std::vector<std::int16_t> samples(at + 4800);
+        tone.render(0, std::span(samples).first(at));
+        tone.change(row.at, row.to, row.toTimbre);
+        tone.render(row.at, std::span(samples).subspan(at));
+        EXPECT_EQ(tone.timbre(), row.toTimbre);
+
+        std::vector<std::int16_t> old(at + 1);
+        ContinuousTone(row.from, kToneSampleRate, row.fromTimbre).render(0, old);
+        EXPECT_LE(std::abs(samples[at] - old[at]), 1) << "a step at the join";
+        int worst = 0;
+        for (std::size_t i = at - 200; i < at + 400; ++i) {
+            worst = std::max(worst, std::abs(samples[i] - samples[i - 1]));
+        }
+        EXPECT_LE(worst, row.stepLimit);
+        if (row.sameAsFromTheStart) {
+            const std::vector<std::int16_t> after =
+                synthesizeTone(row.to, 2000, kToneSampleRate, row.toTimbre);
+            EXPECT_TRUE(std::equal(samples.begin() + row.at + 192, samples.end(),
+                                   after.begin() + row.at + 192));
+            EXPECT_FALSE(std::equal(samples.begin() + row.at, samples.begin() + row.at + 192,
+                                    after.begin() + row.at))
+                << "no crossfade";
+        }
+    }
+}
+
 TEST(SilentToneOutput, KeepsTheDurationOfWhatWouldSoundAndNoTimeForTheRest)
 {
     using Clock = std::chrono::steady_clock;

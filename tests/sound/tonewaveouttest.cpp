@@ -419,6 +419,120 @@ TEST_F(WaveOutTone, LoopPiecesJoinIntoOneToneThatCarriesOnUntilTheLoopEndsAndThe
                 loop.milliseconds(), tail);
 }
 
+constexpr ToneRow kRichTones[] = {
+    {"rich A4, eight harmonics", 440, 200},
+    {"rich E2", 82, 300},
+    {"rich 5 kHz, four harmonics", 5000, 100},
+};
+
+TEST_F(WaveOutTone, ARichToneIsRecordedSampleForSampleAsItWasMade)
+{
+    m_output.setTimbre(Timbre::Rich);
+    for (const ToneRow& row : kRichTones) {
+        SCOPED_TRACE(row.tag);
+        const std::int64_t first = m_recording.frames();
+        m_output.play(row.frequencyHz, row.durationMs);
+        const std::vector<std::int16_t> recorded = m_recording.waitForSounds(first, 1);
+        ASSERT_FALSE(recorded.empty()) << "the tone never finished in the recording";
+        const std::vector<ToneMatch> matches = matchTones(
+            recorded,
+            {synthesizeTone(row.frequencyHz, row.durationMs, kToneSampleRate, Timbre::Rich)});
+        ASSERT_EQ(matches.size(), 1u) << "the tone is not in the recording";
+        EXPECT_EQ(matches[0].mismatches, 0) << "first at frame " << matches[0].firstMismatch
+                                            << ", worst " << matches[0].worstError << " LSB";
+    }
+}
+
+// The rich loop of 440 Hz changed to 660 Hz at frame `change` (none when
+// negative) and faded out from `end` (none when negative), `length` frames.
+std::vector<std::int16_t> richLoop(std::int64_t change, std::int64_t end, std::int64_t length)
+{
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(length));
+    ContinuousTone tone(440, kToneSampleRate, Timbre::Rich);
+    const std::int64_t before = change < 0 ? length : std::min(change, length);
+    tone.render(0, std::span(samples).first(static_cast<std::size_t>(before)));
+    if (change >= 0) {
+        tone.change(change, 660, Timbre::Rich);
+    }
+    if (end >= 0) {
+        tone.endAt(end);
+    }
+    tone.render(before, std::span(samples).subspan(static_cast<std::size_t>(before)));
+    return samples;
+}
+
+// The device joins the pieces where it has rendered to, which the recording
+// tells: the loop heard is a rich tone of 440 Hz changed to 660 Hz at one
+// frame and faded out from a later one, every sample of it, which leaves
+// room for no dip and no jump in any harmonic's phase.
+TEST_F(WaveOutTone, ARichLoopIsOneToneWithEveryHarmonicsPhaseGoingOn)
+{
+    m_output.setTimbre(Timbre::Rich);
+    const std::int64_t first = m_recording.frames();
+    for (const std::int32_t hz : {440, 440, 440, 660, 660}) {
+        m_output.playLoopPiece(hz, 100);
+    }
+    m_output.endLoop();
+    const std::vector<std::int16_t> recorded = m_recording.waitForSounds(first, 1);
+    ASSERT_FALSE(recorded.empty());
+    const std::vector<Segment> segments = soundingSegments(recorded);
+    ASSERT_EQ(segments.size(), 1u) << "a gap in the loop";
+    std::vector<std::int16_t> start = synthesizeTone(440, 1000, kToneSampleRate, Timbre::Rich);
+    start.resize(960);
+    const std::int64_t origin = matchTone(recorded, start, segments[0].first).offset;
+    const std::int64_t length = segments[0].last + 200 - origin;
+
+    // Where a candidate first parts from the recording by more than the
+    // rounding, and how many of its frames do.
+    struct Parting
+    {
+        std::int64_t first;
+        std::int64_t count;
+    };
+    const auto partsAt = [&](const std::vector<std::int16_t>& expected) {
+        Parting parting{static_cast<std::int64_t>(expected.size()), 0};
+        for (std::int64_t i = 0; i < static_cast<std::int64_t>(expected.size()); ++i) {
+            const std::int64_t at = origin + i;
+            const int heard = at < static_cast<std::int64_t>(recorded.size())
+                                  ? recorded[static_cast<std::size_t>(at)]
+                                  : 0;
+            if (std::abs(heard - expected[static_cast<std::size_t>(i)]) > 2) {
+                parting.first = std::min(parting.first, i);
+                ++parting.count;
+            }
+        }
+        return parting;
+    };
+    // The new pitch's first frames still have nearly the old one's phase:
+    // the change is a few frames before the first that differs.
+    const std::int64_t parted = partsAt(richLoop(-1, -1, length)).first;
+    std::int64_t change = -1;
+    for (std::int64_t at = parted; at >= std::max<std::int64_t>(0, parted - 16); --at) {
+        if (partsAt(richLoop(at, -1, length)).first > parted + 480) {
+            change = at;
+            break;
+        }
+    }
+    ASSERT_GE(change, 0) << "no change of pitch with the phase going on near frame " << parted;
+    // Three pieces of 100 ms at 440 Hz, then two at 660 Hz.
+    EXPECT_GE(change, 14400 - 480);
+    // The fade-out's first frames are nearly full level too.
+    const std::int64_t fades = partsAt(richLoop(change, -1, length)).first;
+    std::int64_t end = -1;
+    std::int64_t mismatches = length;
+    for (std::int64_t at = fades; at >= std::max<std::int64_t>(change, fades - 48); --at) {
+        const std::int64_t count = partsAt(richLoop(change, at, length)).count;
+        if (count < mismatches) {
+            mismatches = count;
+            end = at;
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "the loop is not one rich tone; it fades from frame " << end;
+    EXPECT_GE(end - change, 9600 - 480);
+    std::printf("figure: rich loop: 660 Hz from frame %lld, the fade-out from frame %lld\n",
+                static_cast<long long>(change), static_cast<long long>(end));
+}
+
 struct LoopEndRow
 {
     const char* tag;

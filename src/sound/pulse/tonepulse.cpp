@@ -46,7 +46,7 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     void sound(std::int32_t frequencyHz, std::int32_t durationMs, bool piece,
-               Clock::time_point start);
+               Clock::time_point start, Timbre timbre);
     void endLoop();
     // After a failure half-way through a tone: what it queued must not play.
     void discard();
@@ -59,6 +59,8 @@ private:
     void tell(LoopMark::Kind kind, std::int64_t at, std::int32_t frequencyHz) const;
 
     const Options m_options;
+    // The timbre of the tone or piece being made.
+    Timbre m_timbre = Timbre::Pure;
     PulseSession m_session;
     ToneTimeline m_timeline;
     IdleCork m_cork;
@@ -102,8 +104,9 @@ PulseToneOutput::Connection::~Connection()
 }
 
 void PulseToneOutput::Connection::sound(std::int32_t frequencyHz, std::int32_t durationMs,
-                                        bool piece, Clock::time_point start)
+                                        bool piece, Clock::time_point start, Timbre timbre)
 {
+    m_timbre = timbre;
     if (!m_session.startLoop()) {
         return;
     }
@@ -135,7 +138,7 @@ void PulseToneOutput::Connection::tell(LoopMark::Kind kind, std::int64_t at,
                                        std::int32_t frequencyHz) const
 {
     if (m_options.loopMarks) {
-        m_options.loopMarks(LoopMark{kind, at, frequencyHz});
+        m_options.loopMarks(LoopMark{kind, at, frequencyHz, m_loopTone->timbre()});
     }
 }
 
@@ -160,7 +163,7 @@ bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_
         if (m_options.synthesis) {
             m_options.synthesis(frequencyHz, total, first, out);
         } else {
-            synthesizeToneFrames(frequencyHz, total, first, out);
+            synthesizeToneFrames(frequencyHz, total, first, out, kToneSampleRate, m_timbre);
         }
     };
     if (!m_writer.write(m_session, source, total, offset, PulseSession::Seek::OnRead, giveUpAt)) {
@@ -193,8 +196,10 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
     PulseSession::Seek seek = PulseSession::Seek::At;
     std::int64_t carryOn = kCarryOnFrames;
     if (loop && m_originKnown && said) {
+        // A new timbre, as a new pitch, must not sound before the piece's end.
         const LoopPlace place = placeLoopPiece(*loop, *said, m_loopTone->fadeFrames(),
-                                               frequencyHz != m_loopTone->frequency());
+                                               frequencyHz != m_loopTone->frequency() ||
+                                                   m_timbre != m_loopTone->timbre());
         // From the second piece on the loop is under way: the first sounds
         // as soon as a tone does.
         if (!m_session.setLooping(true)) {
@@ -204,11 +209,11 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
             if (place.at < loop->pieceEnd) {
                 carryOn = kStalledCarryOnFrames; // it replaces the last piece
             }
-            m_loopTone->changePitch(place.at - loop->origin, frequencyHz);
+            m_loopTone->change(place.at - loop->origin, frequencyHz, m_timbre);
             tell(LoopMark::Kind::Join, place.at - loop->origin, frequencyHz);
         } else {
             loop->origin = place.at;
-            m_loopTone.emplace(frequencyHz);
+            m_loopTone.emplace(frequencyHz, kToneSampleRate, m_timbre);
             tell(LoopMark::Kind::Start, 0, frequencyHz);
         }
         loop->pieceStart = place.at;
@@ -219,7 +224,7 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
         offset = m_timeline.placeTone(said);
         seek = PulseSession::Seek::OnRead;
         loop.emplace();
-        m_loopTone.emplace(frequencyHz);
+        m_loopTone.emplace(frequencyHz, kToneSampleRate, m_timbre);
         m_originKnown = false;
         tell(LoopMark::Kind::Start, 0, frequencyHz);
     }
@@ -367,7 +372,7 @@ PulseToneOutput::sound(std::int32_t frequencyHz, std::int32_t durationMs, bool p
 {
     const Clock::time_point start = Clock::now();
     try {
-        m_connection->sound(frequencyHz, durationMs, piece, start);
+        m_connection->sound(frequencyHz, durationMs, piece, start, m_timbre);
     } catch (...) {
         // Sound never stops the program; the tone is silence instead, and
         // what part of it was queued goes too.

@@ -5,6 +5,7 @@
 
 #include "tonetimed.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,13 +38,15 @@ public:
         enum class Kind { Start, Join, End } kind;
         std::int64_t frame;
         std::int32_t frequencyHz;
+        Timbre timbre = Timbre::Pure;
     };
 
     struct Options
     {
         // The name dlopen is given.
         std::string library = "libpulse.so.0";
-        // A single tone's samples: synthesizeToneFrames unless a test has its own.
+        // A single tone's samples: synthesizeToneFrames in the timbre set
+        // unless a test has its own.
         Synthesis synthesis;
         // Told of each mark as the loop's samples are made, on the caller's
         // thread: how a test rebuilds the tone that should be heard.
@@ -57,6 +60,7 @@ public:
     PulseToneOutput& operator=(const PulseToneOutput&) = delete;
 
     void endLoop() override;
+    void setTimbre(Timbre timbre) override { m_timbre = timbre; }
 
 private:
     std::optional<Clock::time_point> sound(std::int32_t frequencyHz, std::int32_t durationMs,
@@ -64,6 +68,8 @@ private:
 
     class Connection;
     std::unique_ptr<Connection> m_connection;
+    // Set from whichever thread, taken at the next tone.
+    std::atomic<Timbre> m_timbre{Timbre::Pure};
 };
 
 } // namespace diapason

@@ -116,8 +116,10 @@ WaveOutToneOutput::sound(std::int32_t frequencyHz, std::int32_t durationMs, bool
         }
         if (device) {
             const std::int64_t frames = toneFrameCount(durationMs);
-            const WaveOutDevice::Queued queued = piece ? device->queuePiece(frequencyHz, frames)
-                                                       : device->queueTone(frequencyHz, frames);
+            const Timbre timbre = m_timbre;
+            const WaveOutDevice::Queued queued =
+                piece ? device->queuePiece(frequencyHz, frames, timbre)
+                      : device->queueTone(frequencyHz, frames, timbre);
             if (queued.until >= 0) {
                 if (device->waitPlayed(queued.until, endsAt + m_options.playGrace)) {
                     // The device keeps the loop's time: the first piece,

@@ -5,6 +5,7 @@
 
 #include "tonetimed.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,7 @@ public:
     bool waitUntilOpen(std::chrono::milliseconds budget);
 
     void endLoop() override;
+    void setTimbre(Timbre timbre) override { m_timbre = timbre; }
 
 private:
     std::optional<Clock::time_point> sound(std::int32_t frequencyHz, std::int32_t durationMs,
@@ -63,6 +65,8 @@ private:
     // Until when the device's opening is the program's start-up, which a
     // tone waits out; none unless it opens at construction.
     std::chrono::steady_clock::time_point m_startUpUntil;
+    // Set from whichever thread, taken at the next tone.
+    std::atomic<Timbre> m_timbre{Timbre::Pure};
 };
 
 } // namespace diapason

@@ -138,25 +138,27 @@ std::int64_t WaveOutDevice::leadIn() const
     return m_inFlight.empty() && m_pending.empty() ? kRestartFrames : kToneSeparationFrames;
 }
 
-WaveOutDevice::Queued WaveOutDevice::queueTone(std::int32_t frequencyHz, std::int64_t frames)
+WaveOutDevice::Queued WaveOutDevice::queueTone(std::int32_t frequencyHz, std::int64_t frames,
+                                               Timbre timbre)
 {
     std::unique_lock lock(m_mutex);
     if (m_loop) {
         lock.unlock();
-        return queuePiece(frequencyHz, frames);
+        return queuePiece(frequencyHz, frames, timbre);
     }
     if (m_broken) {
         return {};
     }
     m_pending.push_back({0, leadIn(), 0, std::nullopt});
-    m_pending.push_back({frequencyHz, frames, 0, std::nullopt});
+    m_pending.push_back({frequencyHz, frames, 0, std::nullopt, timbre});
     const std::int64_t end = m_written + pendingFrames();
     m_pending.push_back({0, kPeriodFlushFrames, 0, std::nullopt});
     wake();
     return {end, false};
 }
 
-WaveOutDevice::Queued WaveOutDevice::queuePiece(std::int32_t frequencyHz, std::int64_t frames)
+WaveOutDevice::Queued WaveOutDevice::queuePiece(std::int32_t frequencyHz, std::int64_t frames,
+                                                Timbre timbre)
 {
     const std::lock_guard lock(m_mutex);
     if (m_broken) {
@@ -164,10 +166,10 @@ WaveOutDevice::Queued WaveOutDevice::queuePiece(std::int32_t frequencyHz, std::i
     }
     if (!m_loop) {
         m_pending.push_back({0, leadIn(), 0, std::nullopt});
-        m_loop.emplace(frequencyHz);
+        m_loop.emplace(frequencyHz, kToneSampleRate, timbre);
     } else {
-        // The new pitch follows what is queued already, at the old one.
-        m_loop->setFrequency(frequencyHz);
+        // The new pitch and timbre follow what is queued already, at the old ones.
+        m_loop->setTone(frequencyHz, timbre);
     }
     // A piece has ended once all of it is queued, the device playing its
     // last kQueueAheadFrames: the loop is then where the next piece joins it or
@@ -357,7 +359,8 @@ std::int64_t WaveOutDevice::render(std::span<std::int16_t> out)
         } else if (segment.frequencyHz == 0) {
             std::fill(part.begin(), part.end(), std::int16_t{0});
         } else {
-            synthesizeToneFrames(segment.frequencyHz, segment.total, segment.done, part);
+            synthesizeToneFrames(segment.frequencyHz, segment.total, segment.done, part,
+                                 kToneSampleRate, segment.timbre);
         }
         segment.done += static_cast<std::int64_t>(count);
         filled += count;

@@ -60,8 +60,8 @@ public:
         std::int64_t until = -1;
         bool joined = false;
     };
-    Queued queueTone(std::int32_t frequencyHz, std::int64_t frames);
-    Queued queuePiece(std::int32_t frequencyHz, std::int64_t frames);
+    Queued queueTone(std::int32_t frequencyHz, std::int64_t frames, Timbre timbre);
+    Queued queuePiece(std::int32_t frequencyHz, std::int64_t frames, Timbre timbre);
     void endLoop();
 
     // Until the device has played up to `frame` (by its position, as far as
@@ -90,6 +90,7 @@ private:
         std::int64_t total = 0;
         std::int64_t done = 0;
         std::optional<ContinuousToneStream> fadingLoop;
+        Timbre timbre = Timbre::Pure;
         std::int64_t left() const { return fadingLoop ? fadingLoop->fadeOutLeft() : total - done; }
     };
 
