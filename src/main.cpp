@@ -10,8 +10,10 @@
 #include "programicon.h"
 #include "qtapplication.h"
 #include "qtservices.h"
+#include "qtsettings.h"
 #include "qttranslations.h"
 #include "soundlogging.h"
+#include "timbremenu.h"
 #include "tonesystem.h"
 
 #include <QApplication>
@@ -45,7 +47,10 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(diapason::programIcon());
 
     const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtOnce);
+    diapason::QtTimbreStore timbreStore;
+    diapason::TimbreChoice timbre(*tone, timbreStore, std::nullopt);
     diapason::MainForm window(*tone, command.reference);
+    diapason::addTimbreMenus(window, timbre);
     const QRect screen = window.screen()->availableGeometry();
     window.move(screen.center() - window.rect().center());
     window.show();
