@@ -9,11 +9,12 @@ directory, which each test gives the program afresh."""
 import configparser
 import os
 import shutil
+import subprocess
 import tempfile
 
 from desktop import DesktopError, wait_for
 import program
-from program import TIMEOUT, Atspi, GLib, states_of
+from program import CONTROLS, TIMEOUT, Atspi, GLib, states_of
 import scenario
 from scenario import Scenario
 
@@ -182,3 +183,117 @@ class TimbreTest(Scenario):
         self.assertMenu("cmdBeep", "shift+F10", "Son pur")
         self.close_menu()
         self.assertSounds("unreadable settings")
+
+
+# Where the Win32 window keeps the choice.
+REGISTRY_KEY = "HKCU\\Software\\Diapason"
+
+
+class WinTimbreTest(Scenario):
+    """The same choice in the Win32 window: the context menu on the two
+    controls and two items of the system menu, read by the probe; the
+    choice kept in the prefix's registry."""
+
+    window_kinds = ("win32",)
+    starts_program = False
+
+    def setUp(self):
+        super().setUp()
+        # The prefix lasts for the group: each test starts with no value.
+        self.registry("delete", REGISTRY_KEY, "/f")
+
+    def registry(self, *args):
+        session = scenario.session
+        return subprocess.run(session.command("reg", *args), env=session.environment(),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+
+    def stored(self):
+        result = self.registry("query", REGISTRY_KEY, "/v", "Timbre")
+        for line in result.stdout.decode(errors="replace").splitlines():
+            words = line.split()
+            if len(words) == 3 and words[0] == "Timbre" and words[1] == "REG_SZ":
+                return words[2]
+        return None
+
+    def assertStored(self, expected):
+        seen = []
+
+        def written():
+            seen[:] = [self.stored()]
+            return seen[0] == expected
+
+        try:
+            wait_for(written, self.program.TIMEOUT, "%r in the registry" % expected)
+        except DesktopError as error:
+            raise AssertionError("%s; it holds %r" % (error, seen)) from None
+
+    def focus(self, name):
+        """Tab until `name` has the focus, as the keyboard's user does."""
+        for _ in CONTROLS:
+            before = self.program.focused_control()
+            if before == name:
+                return
+            self.program.key("Tab")
+            wait_for(lambda: self.program.focused_control() != before, self.program.TIMEOUT,
+                     "the focus to leave " + str(before))
+        self.program.wait_focused(name)
+
+    def open_menu(self, *keys):
+        self.program.key(*keys)
+        try:
+            return wait_for(lambda: (lambda menu: menu if menu["open"] else None)(
+                self.program.ask("menu")), self.program.TIMEOUT, "a menu open after %s" % (keys,))
+        except DesktopError as error:
+            raise AssertionError(str(error)) from None
+
+    def close_menu(self, *keys):
+        self.program.key(*keys)
+        wait_for(lambda: not self.program.ask("menu")["open"], self.program.TIMEOUT,
+                 "the menu to close")
+
+    def assertItems(self, menu, checked, what):
+        # Ours are the last two items (the system menu's own come first).
+        self.assertEqual(menu["items"][-2:], [[name, name == checked] for name in ITEMS],
+                         "%s: %s" % (what, menu))
+
+    def test_the_menus_choose_and_the_registry_keeps(self):
+        self.start()
+        self.assertIsNone(self.stored(), "stored before any choice")
+        self.focus("cmdBeep")
+        menu = self.open_menu("shift+F10")
+        self.assertEqual(len(menu["items"]), 2, menu)
+        self.assertItems(menu, "Son pur", "the loudspeaker's menu")
+        # Up from the menu's top, or from no item, is its last item.
+        self.close_menu("Up", "Return")
+        self.assertStored("rich")
+
+        menu = self.open_menu("alt+space")
+        self.assertItems(menu, "Son riche", "the system menu")
+        self.close_menu("Up", "Up", "Return")
+        self.assertStored("sine")
+        menu = self.open_menu("alt+space")
+        self.assertItems(menu, "Son pur", "the system menu after its choice")
+        self.close_menu("Escape")
+
+        self.focus("chkboucle")
+        menu = self.open_menu("Menu")
+        self.assertItems(menu, "Son pur", "the loop toggle's menu")
+        self.close_menu("Up", "Return")
+        self.assertStored("rich")
+
+        self.start()
+        menu = self.open_menu("alt+space")
+        self.assertItems(menu, "Son riche", "the system menu after a restart")
+        self.close_menu("Escape")
+
+    def test_an_unknown_value_is_the_pure_sine(self):
+        for tag, kind, value in [("nonsense", "REG_SZ", "loud"), ("the menu's word", "REG_SZ",
+                                                                  "riche"),
+                                 ("a number", "REG_DWORD", "1")]:
+            with self.subTest(tag):
+                self.assertEqual(self.registry("add", REGISTRY_KEY, "/v", "Timbre", "/t", kind,
+                                               "/d", value, "/f").returncode, 0)
+                self.start()
+                menu = self.open_menu("alt+space")
+                self.assertItems(menu, "Son pur", tag)
+                self.close_menu("Escape")
