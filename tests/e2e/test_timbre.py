@@ -191,8 +191,10 @@ REGISTRY_KEY = "HKCU\\Software\\Diapason"
 
 class WinTimbreTest(Scenario):
     """The same choice in the Win32 window: the context menu on the two
-    controls and two items of the system menu, read by the probe; the
-    choice kept in the prefix's registry."""
+    controls, opened by the keyboard, and the system menu's two items,
+    chosen by the keyboard; the choice kept in the prefix's registry. (Which
+    item is checked only the window's process can read under Wine: the
+    Win32 tests read it in process, tests/win32/wintimbremenutest.cpp.)"""
 
     window_kinds = ("win32",)
     starts_program = False
@@ -201,6 +203,7 @@ class WinTimbreTest(Scenario):
         super().setUp()
         # The prefix lasts for the group: each test starts with no value.
         self.registry("delete", REGISTRY_KEY, "/f")
+        self.addCleanup(self.registry, "delete", REGISTRY_KEY, "/f")
 
     def registry(self, *args):
         session = scenario.session
@@ -238,62 +241,43 @@ class WinTimbreTest(Scenario):
                      "the focus to leave " + str(before))
         self.program.wait_focused(name)
 
-    def open_menu(self, *keys):
-        self.program.key(*keys)
+    def menu_open(self):
+        return self.program.ask("menu")["open"]
+
+    def choose(self, opening, *keys):
+        """Opens a menu (keys, or "system menu": the window's, as Alt+Space
+        opens it where no window manager takes that key first), then presses
+        `keys` in it; the menu closes."""
+        if opening == "system menu":
+            self.assertTrue(self.program.ask("system menu")["sent"])
+        else:
+            self.program.key(opening)
         try:
-            return wait_for(lambda: (lambda menu: menu if menu["open"] else None)(
-                self.program.ask("menu")), self.program.TIMEOUT, "a menu open after %s" % (keys,))
+            wait_for(self.menu_open, self.program.TIMEOUT, "a menu open by %s" % opening)
         except DesktopError as error:
             raise AssertionError(str(error)) from None
-
-    def close_menu(self, *keys):
         self.program.key(*keys)
-        wait_for(lambda: not self.program.ask("menu")["open"], self.program.TIMEOUT,
-                 "the menu to close")
-
-    def assertItems(self, menu, checked, what):
-        # Ours are the last two items (the system menu's own come first).
-        self.assertEqual(menu["items"][-2:], [[name, name == checked] for name in ITEMS],
-                         "%s: %s" % (what, menu))
+        wait_for(lambda: not self.menu_open(), self.program.TIMEOUT, "the menu to close")
 
     def test_the_menus_choose_and_the_registry_keeps(self):
         self.start()
         self.assertIsNone(self.stored(), "stored before any choice")
         self.focus("cmdBeep")
-        menu = self.open_menu("shift+F10")
-        self.assertEqual(len(menu["items"]), 2, menu)
-        self.assertItems(menu, "Son pur", "the loudspeaker's menu")
-        # Up from the menu's top, or from no item, is its last item.
-        self.close_menu("Up", "Return")
+        # Up from the menu's top, or from no item, is its last item: Son
+        # riche; twice, Son pur.
+        self.choose("shift+F10", "Up", "Return")
         self.assertStored("rich")
-
-        menu = self.open_menu("alt+space")
-        self.assertItems(menu, "Son riche", "the system menu")
-        self.close_menu("Up", "Up", "Return")
+        self.choose("system menu", "Up", "Up", "Return")
         self.assertStored("sine")
-        menu = self.open_menu("alt+space")
-        self.assertItems(menu, "Son pur", "the system menu after its choice")
-        self.close_menu("Escape")
-
         self.focus("chkboucle")
-        menu = self.open_menu("Menu")
-        self.assertItems(menu, "Son pur", "the loop toggle's menu")
-        self.close_menu("Up", "Return")
+        self.choose("Menu", "Up", "Return")
+        self.assertStored("rich")
+        # Dismissed, a menu chooses nothing.
+        self.choose("system menu", "Up", "Up", "Escape", "Escape")
         self.assertStored("rich")
 
         self.start()
-        menu = self.open_menu("alt+space")
-        self.assertItems(menu, "Son riche", "the system menu after a restart")
-        self.close_menu("Escape")
-
-    def test_an_unknown_value_is_the_pure_sine(self):
-        for tag, kind, value in [("nonsense", "REG_SZ", "loud"), ("the menu's word", "REG_SZ",
-                                                                  "riche"),
-                                 ("a number", "REG_DWORD", "1")]:
-            with self.subTest(tag):
-                self.assertEqual(self.registry("add", REGISTRY_KEY, "/v", "Timbre", "/t", kind,
-                                               "/d", value, "/f").returncode, 0)
-                self.start()
-                menu = self.open_menu("alt+space")
-                self.assertItems(menu, "Son pur", tag)
-                self.close_menu("Escape")
+        self.assertStored("rich")
+        start = self.program.mark()
+        self.program.click("cmdBeep")
+        self.assertTones(self.program.tones_since(start), [(440, 200)], "after a restart")

@@ -204,28 +204,12 @@ std::string answerPlaces()
     return out + "}";
 }
 
-// The popup menu on screen, a context menu or the system menu, as a tool
-// that reads menus finds it: its window, and the menu through it. "items"
-// is every item's text with whether it is checked, in order.
+// Whether a popup menu is on screen, a context menu or the system menu.
+// (Its items are the menu's owner's: Wine lets no other process read them.)
 std::string answerMenu()
 {
     HWND const popup = FindWindowW(L"#32768", nullptr);
-    if (popup == nullptr || !IsWindowVisible(popup)) {
-        return "{\"open\":false}";
-    }
-    auto* const menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
-    std::string items = "[";
-    const int count = menu != nullptr ? GetMenuItemCount(menu) : -1;
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[64] = {};
-        GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
-        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-        if (items.size() > 1) {
-            items += ",";
-        }
-        items += "[" + quoted(text) + "," + ((state & MF_CHECKED) != 0 ? "true" : "false") + "]";
-    }
-    return "{\"open\":true,\"count\":" + std::to_string(count) + ",\"items\":" + items + "]}";
+    return popup != nullptr && IsWindowVisible(popup) ? "{\"open\":true}" : "{\"open\":false}";
 }
 
 bool readLine(std::string& line)
@@ -270,6 +254,13 @@ int main()
             writeLine(answerPlaces());
         } else if (line == "menu") {
             writeLine(answerMenu());
+        } else if (line == "system menu") {
+            // What Alt+Space sends the window, which a window manager keeps
+            // for its own menu.
+            HWND const window = mainWindow();
+            const bool sent =
+                window != nullptr && PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, L' ') != FALSE;
+            writeLine(sent ? "{\"sent\":true}" : "{\"sent\":false}");
         } else if (line.rfind("choose ", 0) == 0) {
             chosenTitle = diapason::wideFromUtf8(std::string_view(line).substr(7));
             writeLine("{\"chosen\":true}");
