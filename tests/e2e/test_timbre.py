@@ -250,6 +250,8 @@ class WinTimbreTest(Scenario):
         `keys` in it; the menu closes."""
         if opening == "system menu":
             self.assertTrue(self.program.ask("system menu")["sent"])
+        elif callable(opening):
+            opening()
         else:
             self.program.key(opening)
         try:
@@ -274,6 +276,11 @@ class WinTimbreTest(Scenario):
         self.assertStored("rich")
         # Dismissed, a menu chooses nothing.
         self.choose("system menu", "Up", "Up", "Escape", "Escape")
+        self.assertStored("rich")
+        # The right button on the loudspeaker, and the keyboard in its menu.
+        self.choose(lambda: self.program.click("cmdBeep", button=3), "Up", "Up", "Return")
+        self.assertStored("sine")
+        self.choose(lambda: self.program.click("cmdBeep", button=3), "Up", "Return")
         self.assertStored("rich")
 
         self.start()
