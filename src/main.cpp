@@ -13,9 +13,11 @@
 #include "programicon.h"
 #include "qtapplication.h"
 #include "qtservices.h"
+#include "qtsettings.h"
 #include "qttranslations.h"
 #include "signalexit.h"
 #include "soundlogging.h"
+#include "timbremenu.h"
 #include "tonesystem.h"
 #include "toolkitexit.h"
 #include "windowgone.h"
@@ -65,10 +67,11 @@ int main(int argc, char* argv[])
             diapason::makeSystemToneOutput(diapason::DeviceOpening::AtOnce));
         // A screen reader's questions are answered while a tone holds the window.
         diapason::AnsweringTone answering(tone);
-        if (command.timbre) {
-            answering.setTimbre(*command.timbre);
-        }
+        // The stored timbre, or this run's from the command line.
+        diapason::QtTimbreStore timbreStore;
+        diapason::TimbreChoice timbre(answering, timbreStore, command.timbre);
         diapason::MainForm window(answering, command.reference);
+        diapason::addTimbreMenus(window, timbre);
         const diapason::WindowGoneFilter gone(window, [] { QApplication::closeAllWindows(); });
         const QRect screen = window.screen()->availableGeometry();
         window.move(screen.center() - window.rect().center());

@@ -15,6 +15,7 @@
 #include "winnumbers.h"
 #include "winpanel.h"
 #include "wintext.h"
+#include "wintimbremenu.h"
 
 #include <commctrl.h>
 #include <uxtheme.h>
@@ -100,6 +101,9 @@ bool MainWindow::create(int show)
                               forwarded(panel.freq, FormEvent::Change),
                               forwarded(panel.flat, FormEvent::Click)});
     applyDpi(m_dpi, nullptr);
+    if (m_timbre != nullptr) {
+        addTimbreToSystemMenu(m_window, *m_timbre);
+    }
     m_logic->form.load();
 
     ShowWindow(m_window, show);
@@ -305,6 +309,21 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         paintBackground(m_window, reinterpret_cast<HDC>(wParam), m_background);
         return 1;
+    case WM_SYSCOMMAND:
+        if (m_timbre != nullptr && timbreSystemCommand(m_window, wParam, *m_timbre)) {
+            return 0;
+        }
+        break;
+    case WM_CONTEXTMENU: {
+        // A control's own WM_CONTEXTMENU comes here, by the right button
+        // or the keyboard; only the two that sound have the menu.
+        HWND const from = reinterpret_cast<HWND>(wParam);
+        if (m_timbre != nullptr && (from == control("cmdBeep") || from == control("chkboucle"))) {
+            showTimbreMenu(m_window, from, lParam, *m_timbre);
+            return 0;
+        }
+        break;
+    }
     case WM_DPICHANGED:
         applyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;

@@ -28,6 +28,7 @@
 namespace diapason {
 
 enum class FormEvent;
+class TimbreChoice;
 class ToneOutput;
 
 // How the tests' probe (tests/win32) finds the window and its controls, as
@@ -52,6 +53,9 @@ public:
     bool create(int show);
     // Until the window is closed; the exit status.
     int run();
+    // Before create(): the timbre's menus, on the system menu and on the
+    // controls that sound (wintimbremenu.h), choose through `choice`.
+    void useTimbreChoice(TimbreChoice& choice) { m_timbre = &choice; }
 
 private:
     struct Logic;
@@ -85,6 +89,7 @@ private:
     HFONT m_font = nullptr;
     UINT m_dpi = 96;
     HWND m_lastFocus = nullptr;
+    TimbreChoice* m_timbre = nullptr;
     std::unique_ptr<Logic> m_logic;
 };
 

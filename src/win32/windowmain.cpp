@@ -9,8 +9,10 @@
 #include "accessiblenames.h"
 #include "commandline.h"
 #include "mainwindow.h"
+#include "timbrechoice.h"
 #include "tonesystem.h"
 #include "winconsole.h"
+#include "winsettings.h"
 #include "winsoundlog.h"
 
 #include <commctrl.h>
@@ -36,10 +38,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
     diapason::startAccessibleTexts();
 
     const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtOnce);
-    if (command.timbre) {
-        tone->setTimbre(*command.timbre);
-    }
+    diapason::WinTimbreStore timbreStore;
+    diapason::TimbreChoice timbre(*tone, timbreStore, command.timbre);
     diapason::MainWindow window(instance, *tone, command.reference);
+    window.useTimbreChoice(timbre);
     if (!window.create(show)) {
         return diapason::reportNoWindow(diapason::consoleStreams());
     }

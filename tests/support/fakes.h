@@ -11,6 +11,7 @@
 #include "notes.h"
 #include "panel.h"
 #include "services.h"
+#include "timbrechoice.h"
 
 #include <deque>
 #include <functional>
@@ -97,8 +98,26 @@ public:
     void play(std::int32_t frequencyHz, std::int32_t durationMs) override;
     void playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs) override;
     void endLoop() override;
+    // Every setTimbre, in order.
+    std::vector<Timbre> timbres;
+    void setTimbre(Timbre timbre) override { timbres.push_back(timbre); }
     // The requests that sound (endLoop() left out).
     std::vector<ToneRequest> sounding() const;
+};
+
+// A stored setting in memory: value is what read() gives (nothing, as for a
+// missing or unreadable one, unless set); writes records every write.
+class MemoryTimbreStore final : public TimbreStore
+{
+public:
+    std::optional<std::string> value;
+    std::vector<std::string> writes;
+    std::optional<std::string> read() const override { return value; }
+    void write(std::string_view setting) override
+    {
+        value = std::string(setting);
+        writes.emplace_back(setting);
+    }
 };
 
 // Decimal text with '.' as the decimal point, halves to even.

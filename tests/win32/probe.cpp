@@ -204,6 +204,14 @@ std::string answerPlaces()
     return out + "}";
 }
 
+// Whether a popup menu is on screen, a context menu or the system menu.
+// (Its items are the menu's owner's: Wine lets no other process read them.)
+std::string answerMenu()
+{
+    HWND const popup = FindWindowW(L"#32768", nullptr);
+    return popup != nullptr && IsWindowVisible(popup) ? "{\"open\":true}" : "{\"open\":false}";
+}
+
 bool readLine(std::string& line)
 {
     line.clear();
@@ -244,6 +252,15 @@ int main()
             writeLine(answerPanel());
         } else if (line == "places") {
             writeLine(answerPlaces());
+        } else if (line == "menu") {
+            writeLine(answerMenu());
+        } else if (line == "system menu") {
+            // What Alt+Space sends the window, which a window manager keeps
+            // for its own menu.
+            HWND const window = mainWindow();
+            const bool sent =
+                window != nullptr && PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, L' ') != FALSE;
+            writeLine(sent ? "{\"sent\":true}" : "{\"sent\":false}");
         } else if (line.rfind("choose ", 0) == 0) {
             chosenTitle = diapason::wideFromUtf8(std::string_view(line).substr(7));
             writeLine("{\"chosen\":true}");

@@ -1,0 +1,21 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+// The user's timbre between runs, in the user's configuration directory
+// ($XDG_CONFIG_HOME, else ~/.config): the file Diapason/Diapason.conf, key
+// "timbre". It is the only thing the program keeps.
+
+#include "timbrechoice.h"
+
+namespace diapason {
+
+class QtTimbreStore final : public TimbreStore
+{
+public:
+    std::optional<std::string> read() const override;
+    void write(std::string_view setting) override;
+};
+
+} // namespace diapason

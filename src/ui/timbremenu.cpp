@@ -1,0 +1,110 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "timbremenu.h"
+
+#include "timbrechoice.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QObject>
+#include <QWidget>
+
+namespace diapason {
+namespace {
+
+void openMenu(QWidget& control, TimbreChoice& choice, QPoint at)
+{
+    // Made anew each time, so that it shows the timbre in force; a popup
+    // rather than a nested event loop, so that the loop's ticks go on as
+    // they do without it.
+    auto* menu = new QMenu(&control);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto* group = new QActionGroup(menu);
+    group->setExclusive(true);
+    const auto item = [&](const QString& text, Timbre timbre) {
+        QAction* action = menu->addAction(text);
+        action->setCheckable(true);
+        action->setChecked(choice.current() == timbre);
+        group->addAction(action);
+        // Checked by a click, a key or a screen reader's press or toggle,
+        // which a trigger alone would miss; and the menu closes for all of
+        // them, as it does for a click only.
+        QObject::connect(action, &QAction::toggled, menu, [&choice, menu, timbre](bool on) {
+            if (!on)
+                return;
+            choice.choose(timbre);
+            menu->close();
+        });
+    };
+    // The item already checked, pressed by a screen reader, toggles nothing.
+    QObject::connect(menu, &QMenu::triggered, menu, &QMenu::close);
+    item(QStringLiteral("Son pur"), Timbre::Pure);
+    item(QStringLiteral("Son riche"), Timbre::Rich);
+    // The checked item takes the keyboard's focus, as a screen reader
+    // announces it first.
+    for (QAction* action : group->actions()) {
+        if (action->isChecked())
+            menu->setActiveAction(action);
+    }
+    menu->popup(control.mapToGlobal(at));
+}
+
+// Shift+F10 is the keyboard's context menu key too; Qt turns only the Menu
+// key into a context menu event. The filter also sends the right button's
+// and the Menu key's events to the menu, at the pointer or the control.
+class MenuOpener final : public QObject
+{
+public:
+    MenuOpener(QWidget& control, TimbreChoice& choice)
+        : QObject(&control), m_control(control), m_choice(choice)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &m_control)
+            return false;
+        if (event->type() == QEvent::ContextMenu) {
+            const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+            openMenu(m_control, m_choice,
+                     menuEvent->reason() == QContextMenuEvent::Mouse
+                         ? menuEvent->pos()
+                         : m_control.rect().bottomLeft());
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+                openMenu(m_control, m_choice, m_control.rect().bottomLeft());
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_control;
+    TimbreChoice& m_choice;
+};
+
+} // namespace
+
+void addTimbreMenu(QWidget& control, TimbreChoice& choice)
+{
+    control.installEventFilter(new MenuOpener(control, choice));
+}
+
+void addTimbreMenus(QWidget& window, TimbreChoice& choice)
+{
+    for (const auto* name : {"cmdBeep", "chkboucle"}) {
+        if (auto* control = window.findChild<QWidget*>(QString::fromLatin1(name)))
+            addTimbreMenu(*control, choice);
+    }
+}
+
+} // namespace diapason
