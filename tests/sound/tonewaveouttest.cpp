@@ -345,8 +345,11 @@ TEST_F(WaveOutTone, LoopPiecesJoinIntoOneToneThatCarriesOnUntilTheLoopEndsAndThe
     const std::vector<Segment> segments = soundingSegments(recorded);
     ASSERT_EQ(segments.size(), 1u) << "a gap in the loop";
     const Segment loop = segments[0];
-    // At least the six pieces and the late one's wait.
-    EXPECT_GE(loop.milliseconds(), 750.0);
+    // At least the six pieces and the late one's wait (750 ms), which the
+    // device hears in its blocks of 5 ms: a device thread woken late on a
+    // loaded machine leaves up to two of them of the carried-on tone
+    // unwritten when the late piece comes (743.7 ms seen, 753.8 ms as a rule).
+    EXPECT_GE(loop.milliseconds(), 740.0);
 
     // It starts as a tone of its pitch does, fade included.
     std::vector<std::int16_t> start = synthesizeTone(440, 1000);
