@@ -35,6 +35,18 @@ constexpr milliseconds kAnswerGrace{50};
 // the server has taken the last sample.
 constexpr milliseconds kLookInterval{1};
 
+// A piece of the loop's pitch asked for this soon after the last piece's
+// call returned is placed from the answer that ended it rather than from a
+// question of its own: the server has read on by less than the join keeps
+// ahead, and over the same sine a join a little behind the read index
+// writes what is already there. A change of pitch always asks.
+constexpr milliseconds kFreshAnswer{3};
+
+// How long past the time the server should have read to a piece's end its
+// read index is first asked for: about a block of the sink's, so that one
+// question mostly finds the piece played.
+constexpr milliseconds kPieceLookMargin{3};
+
 } // namespace
 
 class PulseToneOutput::Connection
@@ -55,7 +67,8 @@ private:
     bool playTone(std::int32_t frequencyHz, std::int32_t durationMs, Clock::time_point start);
     bool playPiece(std::int32_t frequencyHz, std::int32_t durationMs, Clock::time_point start);
     bool finishTone(Clock::time_point endsAt, Clock::time_point giveUpAt,
-                    Clock::time_point answerBy, std::int64_t tailFrames, bool piece);
+                    Clock::time_point answerBy, std::int64_t tailFrames, bool piece,
+                    Clock::time_point firstLook);
     void tell(LoopMark::Kind kind, std::int64_t at, std::int32_t frequencyHz) const;
 
     const Options m_options;
@@ -71,6 +84,9 @@ private:
     // Where the loop's fade-out just written ends, from endLoop until the
     // next tone or a drop: the output's end waits for the server to take it.
     std::optional<std::int64_t> m_endPending;
+    // The answer that ended the last piece's call, and when it came.
+    std::optional<StreamIndices> m_lastSaid;
+    Clock::time_point m_lastSaidAt;
 };
 
 PulseToneOutput::Connection::Connection(Options options)
@@ -80,6 +96,7 @@ PulseToneOutput::Connection::Connection(Options options)
         m_timeline.forget();
         m_cork.forget();
         m_endPending.reset();
+        m_lastSaid.reset();
     });
 }
 
@@ -166,7 +183,8 @@ bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_
     if (!m_writer.write(m_session, source, total, offset, PulseSession::Seek::OnRead, giveUpAt)) {
         return false;
     }
-    return finishTone(start + milliseconds(durationMs), giveUpAt, answerBy, 0, false);
+    const Clock::time_point endsAt = start + milliseconds(durationMs);
+    return finishTone(endsAt, giveUpAt, answerBy, 0, false, endsAt);
 }
 
 // A piece is written with what it carries on with and that one's fade-out:
@@ -182,12 +200,19 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
     }
     std::optional<LoopLayout>& loop = m_timeline.loop();
     std::optional<StreamIndices> said;
-    if (loop || m_timeline.needsIndices()) {
+    Clock::time_point saidAt = start;
+    if (loop && m_originKnown && m_lastSaid && frequencyHz == m_loopTone->frequency() &&
+        start - m_lastSaidAt < kFreshAnswer) {
+        said = m_lastSaid;
+        saidAt = m_lastSaidAt;
+    } else if (loop || m_timeline.needsIndices()) {
         if (!m_session.answers(start + PulseSession::kConnectBudget)) {
             return false;
         }
         said = m_session.indices();
+        saidAt = Clock::now();
     }
+    m_lastSaid.reset();
     const std::int64_t pieceFrames = toneFrameCount(durationMs);
     std::int64_t offset = 0;
     PulseSession::Seek seek = PulseSession::Seek::At;
@@ -237,8 +262,14 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
     if (!m_writer.write(m_session, source, total, offset, seek, giveUpAt)) {
         return false;
     }
-    return finishTone(start + milliseconds(durationMs), giveUpAt, answerBy, total - pieceFrames,
-                      true);
+    const Clock::time_point endsAt = start + milliseconds(durationMs);
+    Clock::time_point firstLook = endsAt;
+    if (seek == PulseSession::Seek::At && said) {
+        // A join: its end lies that far past the read index last told.
+        firstLook = std::max(firstLook, saidAt + framesToDuration(loop->pieceEnd - said->read) +
+                                            kPieceLookMargin);
+    }
+    return finishTone(endsAt, giveUpAt, answerBy, total - pieceFrames, true, firstLook);
 }
 
 void PulseToneOutput::Connection::endLoop()
@@ -249,6 +280,7 @@ void PulseToneOutput::Connection::endLoop()
     const PulseSession::Lock lock(m_session);
     std::optional<LoopLayout> loop;
     std::swap(loop, m_timeline.loop());
+    m_lastSaid.reset();
     if (!m_originKnown || m_session.broken() ||
         !m_session.answers(Clock::now() + PulseSession::kConnectBudget)) {
         // What carries on fades out by itself.
@@ -291,13 +323,14 @@ void PulseToneOutput::Connection::endLoop()
 // server answers it a graph cycle or two after that, and holds back samples
 // written while it is out until it has answered; the loop's pieces would come
 // some 13 ms apart. `tailFrames`: what was written after the tone's end
-// before the padding (a piece's carrying on).
+// before the padding (a piece's carrying on). The first question goes at
+// `firstLook`, no sooner than `endsAt`.
 bool PulseToneOutput::Connection::finishTone(Clock::time_point endsAt, Clock::time_point giveUpAt,
                                              Clock::time_point answerBy, std::int64_t tailFrames,
-                                             bool piece)
+                                             bool piece, Clock::time_point firstLook)
 {
     std::optional<std::int64_t> toneEnd; // in the server's stream index
-    for (Clock::time_point nextLook = endsAt;;) {
+    for (Clock::time_point nextLook = std::max(endsAt, firstLook);;) {
         if (!m_session.sleepUntil(std::min(nextLook, giveUpAt))) {
             return false;
         }
@@ -322,6 +355,9 @@ bool PulseToneOutput::Connection::finishTone(Clock::time_point endsAt, Clock::ti
             if (ToneTimeline::hasPlayed(*toneEnd, *said)) {
                 if (!piece) {
                     m_timeline.toneTaken(*toneEnd);
+                } else {
+                    m_lastSaid = said;
+                    m_lastSaidAt = Clock::now();
                 }
                 break;
             }
