@@ -105,6 +105,13 @@ PulseSession::Lock::Lock(PulseSession& session) : m_session(session)
 
 PulseSession::Lock::~Lock() { m_session.m_pa->mainloopUnlock(m_session.m_loop); }
 
+PulseSession::Unlock::Unlock(PulseSession& session) : m_session(session)
+{
+    m_session.m_pa->mainloopUnlock(m_session.m_loop);
+}
+
+PulseSession::Unlock::~Unlock() { m_session.m_pa->mainloopLock(m_session.m_loop); }
+
 bool PulseSession::startLoop()
 {
     if (m_pa == nullptr) {

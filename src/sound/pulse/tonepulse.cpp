@@ -35,18 +35,6 @@ constexpr milliseconds kAnswerGrace{50};
 // the server has taken the last sample.
 constexpr milliseconds kLookInterval{1};
 
-// A piece of the loop's pitch asked for this soon after the last piece's
-// call returned is placed from the answer that ended it rather than from a
-// question of its own: the server has read on by less than the join keeps
-// ahead, and over the same sine a join a little behind the read index
-// writes what is already there. A change of pitch always asks.
-constexpr milliseconds kFreshAnswer{3};
-
-// How long past the time the server should have read to a piece's end its
-// read index is first asked for: about a block of the sink's, so that one
-// question mostly finds the piece played.
-constexpr milliseconds kPieceLookMargin{3};
-
 } // namespace
 
 class PulseToneOutput::Connection
@@ -84,9 +72,6 @@ private:
     // Where the loop's fade-out just written ends, from endLoop until the
     // next tone or a drop: the output's end waits for the server to take it.
     std::optional<std::int64_t> m_endPending;
-    // The answer that ended the last piece's call, and when it came.
-    std::optional<StreamIndices> m_lastSaid;
-    Clock::time_point m_lastSaidAt;
 };
 
 PulseToneOutput::Connection::Connection(Options options)
@@ -96,7 +81,6 @@ PulseToneOutput::Connection::Connection(Options options)
         m_timeline.forget();
         m_cork.forget();
         m_endPending.reset();
-        m_lastSaid.reset();
     });
 }
 
@@ -201,18 +185,13 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
     std::optional<LoopLayout>& loop = m_timeline.loop();
     std::optional<StreamIndices> said;
     Clock::time_point saidAt = start;
-    if (loop && m_originKnown && m_lastSaid && frequencyHz == m_loopTone->frequency() &&
-        start - m_lastSaidAt < kFreshAnswer) {
-        said = m_lastSaid;
-        saidAt = m_lastSaidAt;
-    } else if (loop || m_timeline.needsIndices()) {
+    if (loop || m_timeline.needsIndices()) {
         if (!m_session.answers(start + PulseSession::kConnectBudget)) {
             return false;
         }
         said = m_session.indices();
         saidAt = Clock::now();
     }
-    m_lastSaid.reset();
     const std::int64_t pieceFrames = toneFrameCount(durationMs);
     std::int64_t offset = 0;
     PulseSession::Seek seek = PulseSession::Seek::At;
@@ -266,8 +245,7 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
     Clock::time_point firstLook = endsAt;
     if (seek == PulseSession::Seek::At && said) {
         // A join: its end lies that far past the read index last told.
-        firstLook = std::max(firstLook, saidAt + framesToDuration(loop->pieceEnd - said->read) +
-                                            kPieceLookMargin);
+        firstLook = std::max(firstLook, saidAt + framesToDuration(loop->pieceEnd - said->read));
     }
     return finishTone(endsAt, giveUpAt, answerBy, total - pieceFrames, true, firstLook);
 }
@@ -280,7 +258,6 @@ void PulseToneOutput::Connection::endLoop()
     const PulseSession::Lock lock(m_session);
     std::optional<LoopLayout> loop;
     std::swap(loop, m_timeline.loop());
-    m_lastSaid.reset();
     if (!m_originKnown || m_session.broken() ||
         !m_session.answers(Clock::now() + PulseSession::kConnectBudget)) {
         // What carries on fades out by itself.
@@ -355,9 +332,6 @@ bool PulseToneOutput::Connection::finishTone(Clock::time_point endsAt, Clock::ti
             if (ToneTimeline::hasPlayed(*toneEnd, *said)) {
                 if (!piece) {
                     m_timeline.toneTaken(*toneEnd);
-                } else {
-                    m_lastSaid = said;
-                    m_lastSaidAt = Clock::now();
                 }
                 break;
             }
