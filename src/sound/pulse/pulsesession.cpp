@@ -25,9 +25,9 @@ constexpr int kPrebufferMs = 2;
 // carrying on at once), and the server need not ask for more every 2.5 ms as
 // it does at a tone's latency: it asks every kLoopRequestMs, each request a
 // wakeup of the mainloop's thread that the loop never answers. The target
-// length keeps the sink rendering some 10 ms ahead as before (PulseAudio and
-// PipeWire keep (tlength - 2 minreq) / 2 in the sink), so that a join lands
-// where it did and PipeWire's graph keeps its quantum.
+// length keeps the sink rendering some 10 ms ahead as before (PulseAudio
+// keeps (tlength - 2 minreq) / 2 in the sink; PipeWire's graph stays at the
+// quantum it ran at), so that a join lands where it did.
 constexpr int kLoopRequestMs = 250;
 constexpr int kLoopTargetLengthMs = 2 * kLoopRequestMs + 20;
 
