@@ -105,8 +105,8 @@ class Sound:
         # Each run's lowest 1 ms level through the loop's joins, as a fraction
         # of the tone's, and its largest phase jump there, in radians.
         self.levels, self.jumps = [], []
-        # While looping, side by side with pacat: (processor ms, wakeups a
-        # second) of each.
+        # While looping, and pacat alone on the server just before:
+        # (processor ms, wakeups a second) of each.
         self.looping, self.pacat = [], []
 
 
@@ -131,8 +131,6 @@ def key_to_sound_and_loop(args, desktop, processes, display, log):
                      ms(recording.time_of(first) - pressed)))
             if run < args.loop_runs:
                 loop(args, desktop, keys, sound)
-            if run < args.cost_runs:
-                loop_cost(args, desktop, processes, program, keys, sound)
         finally:
             keys.stop()
             program.stop()
@@ -253,32 +251,49 @@ def sine_file(directory, frequency, seconds):
     return path
 
 
-def loop_cost(args, desktop, processes, program, keys, sound):
-    """Processor time and wakeups a second of the window while it loops, and
-    of pacat playing the same sine from a file through the same server, at
-    the same time and over the same seconds."""
+def loop_cost(args, desktop, processes, log, sound):
+    """Processor time and wakeups a second of pacat playing the same sine
+    from a file with its defaults, then of the window looping, each alone on
+    the server (the recording stopped), over the same seconds. Beside
+    another stream, the recording's 2 ms included, the sink renders at the
+    other's latency and pacat wakes with it: no yardstick."""
+    monitor = desktop.child("parec")
+    if monitor is not None:
+        desktop.forget(monitor)
+    desktop.recording = None
     env = client_env(desktop, desktop.display)
     path = sine_file(desktop.logs, 440, args.cost_seconds + 4)
-    keys.click(TXTFREQ)
-    keys.press("ctrl+a", "4", "4", "0")
-    keys.click(CHKBOUCLE)
-    pacat = processes.start(["pacat", "--file-format=wav", path], env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        # Once the conversions' tones are over and both play.
+
+    def cost(pid):
+        # Once playback has settled (the window: its first tone connected,
+        # the loop under way).
         time.sleep(1.5)
-        pids = {"looping": program.pid, "pacat": pacat.pid}
-        first = {k: (process_cpu_ns(pid)[1], idle.wakeups(pid)[0]) for k, pid in pids.items()}
+        cpu0, wake0 = process_cpu_ns(pid)[1], idle.wakeups(pid)[0]
         time.sleep(args.cost_seconds)
-        last = {k: (process_cpu_ns(pid)[1], idle.wakeups(pid)[0]) for k, pid in pids.items()}
-    finally:
-        processes.stop(pacat)
-    keys.click(CHKBOUCLE)
-    clicked = desktop.recording.position()
-    wait_for(lambda: desktop.recording.silence_after(clicked, RATE // 2), 5, "the loop to stop")
-    for key in pids:
-        (cpu0, wake0), (cpu1, wake1) = first[key], last[key]
-        getattr(sound, key).append((ms(cpu1 - cpu0), (wake1 - wake0) / args.cost_seconds))
+        cpu1, wake1 = process_cpu_ns(pid)[1], idle.wakeups(pid)[0]
+        return ms(cpu1 - cpu0), (wake1 - wake0) / args.cost_seconds
+
+    for _ in range(args.cost_runs):
+        pacat = processes.start(["pacat", "--file-format=wav", path], env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            sound.pacat.append(cost(pacat.pid))
+        finally:
+            processes.stop(pacat)
+        park_pointer(env)
+        program = Program(processes, args.xwatch, [args.diapason], env, log)
+        keys = Keys(processes, args.xwatch, program.window, env, log)
+        try:
+            activate(env, program)
+            keys.click(TXTFREQ)
+            keys.press("ctrl+a", "4", "4", "0")
+            keys.click(CHKBOUCLE)
+            sound.looping.append(cost(program.pid))
+            keys.click(CHKBOUCLE)
+            time.sleep(0.5)
+        finally:
+            keys.stop()
+            program.stop()
 
 
 def report(args, startup, cpu, sounds):
@@ -357,12 +372,16 @@ def report(args, startup, cpu, sounds):
         each("while looping %g s: processor time, Diapason" % args.cost_seconds,
              lambda sound: [c[0] for c in sound.looping], "%.1f ms",
              "<= 1.5 x pacat's", lambda server, value, sound: pacat_ratio(sound, 0) <= 1.5)
-        each("  pacat, the same sine from a file, at the same time",
+        each("  pacat alone, the same sine from a file, its defaults",
              lambda sound: [c[0] for c in sound.pacat], "%.1f ms")
+        each("  the ratio (median of the runs' own)",
+             lambda sound: [pacat_ratio(sound, 0)] if sound.looping else [], "%.2f x")
         each("while looping: wakeups a second, Diapason",
              lambda sound: [c[1] for c in sound.looping], "%.0f",
              "<= 1.5 x pacat's", lambda server, value, sound: pacat_ratio(sound, 1) <= 1.5)
-        each("  pacat", lambda sound: [c[1] for c in sound.pacat], "%.0f")
+        each("  pacat alone", lambda sound: [c[1] for c in sound.pacat], "%.0f")
+        each("  the ratio (median of the runs' own)",
+             lambda sound: [pacat_ratio(sound, 1)] if sound.looping else [], "%.2f x")
 
     print()
     counts = []
@@ -451,7 +470,7 @@ def main():
     parser.add_argument("--pieces", type=int, default=4,
                         help="loop pieces before the new frequency is typed")
     parser.add_argument("--cost-runs", type=int, default=3,
-                        help="key runs that go on to time the work while looping, beside pacat")
+                        help="runs of pacat alone, then of the window looping alone")
     parser.add_argument("--cost-seconds", type=float, default=8.5)
     parser.add_argument("--sound-server", choices=SOUND_SERVERS, action="append",
                         help="the servers the sound is measured on (default: both)")
@@ -490,6 +509,8 @@ def main():
                                                            desktop.display, log)
                     sounds[server].toggles = idle.toggle_to_piece(args, desktop, processes,
                                                                   desktop.display, log)
+                    # Last: it stops the recording.
+                    loop_cost(args, desktop, processes, log, sounds[server])
                 finally:
                     desktop.stop_sound()
         if "idle" in only:

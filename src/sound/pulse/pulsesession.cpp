@@ -21,12 +21,15 @@ constexpr auto kFrameBytes = static_cast<std::int64_t>(sizeof(std::int16_t));
 constexpr int kTargetLengthMs = 10;
 constexpr int kPrebufferMs = 2;
 
-// While a loop plays, the queue is always long, and the server need not ask
-// for more every 2.5 ms as it does at a tone's latency: it asks every
-// kLoopRequestMs, and renders some 10 ms ahead (PulseAudio keeps
-// (tlength - 2 minreq) / 2 in the sink).
-constexpr int kLoopTargetLengthMs = 60;
-constexpr int kLoopRequestMs = 20;
+// While a loop plays, the queue is always long (a piece is written with its
+// carrying on at once), and the server need not ask for more every 2.5 ms as
+// it does at a tone's latency: it asks every kLoopRequestMs, each request a
+// wakeup of the mainloop's thread that the loop never answers. The target
+// length keeps the sink rendering some 10 ms ahead as before (PulseAudio
+// keeps (tlength - 2 minreq) / 2 in the sink; PipeWire's graph stays at the
+// quantum it ran at), so that a join lands where it did.
+constexpr int kLoopRequestMs = 250;
+constexpr int kLoopTargetLengthMs = 2 * kLoopRequestMs + 20;
 
 // Who the stream is, for the desktop's volume control. The role: a tone is a
 // note the user asked to hear, played at the music's volume; "event" would
@@ -101,6 +104,13 @@ PulseSession::Lock::Lock(PulseSession& session) : m_session(session)
 }
 
 PulseSession::Lock::~Lock() { m_session.m_pa->mainloopUnlock(m_session.m_loop); }
+
+PulseSession::Unlock::Unlock(PulseSession& session) : m_session(session)
+{
+    m_session.m_pa->mainloopUnlock(m_session.m_loop);
+}
+
+PulseSession::Unlock::~Unlock() { m_session.m_pa->mainloopLock(m_session.m_loop); }
 
 bool PulseSession::startLoop()
 {

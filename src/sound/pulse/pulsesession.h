@@ -63,6 +63,23 @@ public:
         PulseSession& m_session;
     };
 
+    // Gives the lock up for a while, with it held: for work that touches
+    // nothing of libpulse's (making samples), during which the mainloop's
+    // thread, woken by the last write, sends it rather than waiting for the
+    // lock (a priority-inheriting mutex, whose waiter spins while its owner
+    // runs).
+    class Unlock
+    {
+    public:
+        explicit Unlock(PulseSession& session);
+        ~Unlock();
+        Unlock(const Unlock&) = delete;
+        Unlock& operator=(const Unlock&) = delete;
+
+    private:
+        PulseSession& m_session;
+    };
+
     // Everything below with the lock held.
 
     // The connection and the stream, ready by the deadline or dropped.

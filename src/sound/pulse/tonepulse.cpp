@@ -55,7 +55,8 @@ private:
     bool playTone(std::int32_t frequencyHz, std::int32_t durationMs, Clock::time_point start);
     bool playPiece(std::int32_t frequencyHz, std::int32_t durationMs, Clock::time_point start);
     bool finishTone(Clock::time_point endsAt, Clock::time_point giveUpAt,
-                    Clock::time_point answerBy, std::int64_t tailFrames, bool piece);
+                    Clock::time_point answerBy, std::int64_t tailFrames, bool piece,
+                    Clock::time_point firstLook);
     void tell(LoopMark::Kind kind, std::int64_t at, std::int32_t frequencyHz) const;
 
     const Options m_options;
@@ -169,7 +170,8 @@ bool PulseToneOutput::Connection::playTone(std::int32_t frequencyHz, std::int32_
     if (!m_writer.write(m_session, source, total, offset, PulseSession::Seek::OnRead, giveUpAt)) {
         return false;
     }
-    return finishTone(start + milliseconds(durationMs), giveUpAt, answerBy, 0, false);
+    const Clock::time_point endsAt = start + milliseconds(durationMs);
+    return finishTone(endsAt, giveUpAt, answerBy, 0, false, endsAt);
 }
 
 // A piece is written with what it carries on with and that one's fade-out:
@@ -185,11 +187,13 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
     }
     std::optional<LoopLayout>& loop = m_timeline.loop();
     std::optional<StreamIndices> said;
+    Clock::time_point saidAt = start;
     if (loop || m_timeline.needsIndices()) {
         if (!m_session.answers(start + PulseSession::kConnectBudget)) {
             return false;
         }
         said = m_session.indices();
+        saidAt = Clock::now();
     }
     const std::int64_t pieceFrames = toneFrameCount(durationMs);
     std::int64_t offset = 0;
@@ -242,8 +246,13 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
     if (!m_writer.write(m_session, source, total, offset, seek, giveUpAt)) {
         return false;
     }
-    return finishTone(start + milliseconds(durationMs), giveUpAt, answerBy, total - pieceFrames,
-                      true);
+    const Clock::time_point endsAt = start + milliseconds(durationMs);
+    Clock::time_point firstLook = endsAt;
+    if (seek == PulseSession::Seek::At && said) {
+        // A join: its end lies that far past the read index last told.
+        firstLook = std::max(firstLook, saidAt + framesToDuration(loop->pieceEnd - said->read));
+    }
+    return finishTone(endsAt, giveUpAt, answerBy, total - pieceFrames, true, firstLook);
 }
 
 void PulseToneOutput::Connection::endLoop()
@@ -296,13 +305,14 @@ void PulseToneOutput::Connection::endLoop()
 // server answers it a graph cycle or two after that, and holds back samples
 // written while it is out until it has answered; the loop's pieces would come
 // some 13 ms apart. `tailFrames`: what was written after the tone's end
-// before the padding (a piece's carrying on).
+// before the padding (a piece's carrying on). The first question goes at
+// `firstLook`, no sooner than `endsAt`.
 bool PulseToneOutput::Connection::finishTone(Clock::time_point endsAt, Clock::time_point giveUpAt,
                                              Clock::time_point answerBy, std::int64_t tailFrames,
-                                             bool piece)
+                                             bool piece, Clock::time_point firstLook)
 {
     std::optional<std::int64_t> toneEnd; // in the server's stream index
-    for (Clock::time_point nextLook = endsAt;;) {
+    for (Clock::time_point nextLook = std::max(endsAt, firstLook);;) {
         if (!m_session.sleepUntil(std::min(nextLook, giveUpAt))) {
             return false;
         }

@@ -38,7 +38,10 @@ bool ToneWriter::write(PulseSession& session, const FrameSource& source, std::in
         const std::int64_t count =
             std::min(written == 0 ? kFirstPieceFrames : kPieceFrames, total - written);
         m_piece.resize(static_cast<std::size_t>(count));
-        source(written, m_piece);
+        {
+            const PulseSession::Unlock unlocked(session);
+            source(written, m_piece);
+        }
         const bool first = written == 0;
         if (!session.write(m_piece, first ? offset : 0,
                            first ? seek : PulseSession::Seek::AfterLast)) {
