@@ -41,6 +41,12 @@ int main(int argc, char* argv[])
         return diapason::runInTerminal(command, *tone);
     }
 
+    // A desktop's GTK platform theme loads GTK for its colours alone, and
+    // GTK would put an accessibility bridge of its own on the bus, an empty
+    // second "diapason" beside the window's own (Qt's): screen readers list
+    // it, and a client asking while it registers can lock up (libatspi
+    // 2.46's nested dispatch). The window is Qt's alone to present.
+    qputenv("NO_AT_BRIDGE", "1");
     // No display: one line instead of the toolkit's abort.
     auto app = diapason::openApplication(argc, argv, [] { return diapason::reportNoDisplay(); });
     diapason::installQtTranslations(*app);
