@@ -25,7 +25,24 @@ FOCUS_EVENT = "object:state-changed:focused"
 SETTINGS = os.path.join("Diapason", "Diapason.conf")
 
 
-class TimbreTest(Scenario):
+class StoredTimbre:
+    """What both windows' tests share: the stored value, waited for."""
+
+    def assertStored(self, expected):
+        """The program writes as it handles the choice, after the action's reply."""
+        seen = []
+
+        def written():
+            seen[:] = [self.stored()]
+            return seen[0] == expected
+
+        try:
+            wait_for(written, self.program.TIMEOUT, "%r stored" % expected)
+        except DesktopError as error:
+            raise AssertionError("%s; stored: %r" % (error, seen)) from None
+
+
+class TimbreTest(StoredTimbre, Scenario):
     starts_program = False
 
     def setUp(self):
@@ -117,19 +134,6 @@ class TimbreTest(Scenario):
         self.program.key("Escape")
         wait_for(self.menu_closed, TIMEOUT, "the menu to close")
 
-    def assertStored(self, expected):
-        """The program writes as it handles the choice, after the action's reply."""
-        seen = []
-
-        def written():
-            seen[:] = [self.stored()]
-            return seen[0] == expected
-
-        try:
-            wait_for(written, TIMEOUT, "%r stored" % expected)
-        except DesktopError as error:
-            raise AssertionError("%s; stored: %r" % (error, seen)) from None
-
     def assertSounds(self, what):
         """The loudspeaker still plays the box's frequency for 200 ms."""
         start = self.program.mark()
@@ -189,7 +193,7 @@ class TimbreTest(Scenario):
 REGISTRY_KEY = "HKCU\\Software\\Diapason"
 
 
-class WinTimbreTest(Scenario):
+class WinTimbreTest(StoredTimbre, Scenario):
     """The same choice in the Win32 window: the context menu on the two
     controls, opened by the keyboard, and the system menu's two items,
     chosen by the keyboard; the choice kept in the prefix's registry. (Which
@@ -217,18 +221,6 @@ class WinTimbreTest(Scenario):
             if len(words) == 3 and words[0] == "Timbre" and words[1] == "REG_SZ":
                 return words[2]
         return None
-
-    def assertStored(self, expected):
-        seen = []
-
-        def written():
-            seen[:] = [self.stored()]
-            return seen[0] == expected
-
-        try:
-            wait_for(written, self.program.TIMEOUT, "%r in the registry" % expected)
-        except DesktopError as error:
-            raise AssertionError("%s; it holds %r" % (error, seen)) from None
 
     def focus(self, name):
         """Tab until `name` has the focus, as the keyboard's user does."""
