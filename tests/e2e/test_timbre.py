@@ -162,6 +162,18 @@ class TimbreTest(StoredTimbre, Scenario):
         self.assertMenu("chkboucle", "shift+F10", "Son pur")
         self.close_menu()
 
+    def test_the_command_line_sets_the_timbre_for_its_run_only(self):
+        self.store("[General]\ntimbre=rich\n")
+        self.launch("--timbre", "sine")
+        self.assertMenu("cmdBeep", "shift+F10", "Son pur")
+        self.close_menu()
+        self.assertSounds("--timbre sine over a stored rich")
+        self.assertEqual(self.stored(), "rich", "the run's timbre was stored")
+        # The next run without it finds the stored one again.
+        self.launch()
+        self.assertMenu("chkboucle", "Menu", "Son riche")
+        self.close_menu()
+
     def test_an_unknown_stored_value_is_the_pure_sine(self):
         for tag, text in [("nonsense", "[General]\ntimbre=loud\n"),
                           ("the menu's word", "[General]\ntimbre=riche\n"),
