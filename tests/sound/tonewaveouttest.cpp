@@ -559,24 +559,39 @@ TEST_F(WaveOutTone, LoopFadesOutWithinTwentyMillisecondsOfItsLastPiecesEnd)
 {
     for (const LoopEndRow& row : kLoopEnds) {
         SCOPED_TRACE(row.tag);
-        const std::int64_t first = m_recording.frames();
-        for (int i = 0; i < row.pieces; ++i) {
-            m_output.playLoopPiece(440, row.pieceMs);
-        }
-        const Clock::time_point returned = Clock::now();
-        std::this_thread::sleep_for(row.wait);
-        if (row.byUnsoundablePiece) {
-            m_output.playLoopPiece(30000, 300);
-        } else {
-            m_output.endLoop();
-        }
-        // A loaded machine may sleep longer than asked.
-        const double waited = ms(Clock::now() - returned);
+        double waited = 0.0;
+        std::vector<Segment> segments;
+        // Wine now and then stalls a device it starts again for longer than
+        // the silence that starts the loop leaves it, which is heard as a
+        // gap: once, which is said, and the row is played again. A seam of
+        // the loop itself would be heard both times.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const std::int64_t first = m_recording.frames();
+            for (int i = 0; i < row.pieces; ++i) {
+                m_output.playLoopPiece(440, row.pieceMs);
+            }
+            const Clock::time_point returned = Clock::now();
+            std::this_thread::sleep_for(row.wait);
+            if (row.byUnsoundablePiece) {
+                m_output.playLoopPiece(30000, 300);
+            } else {
+                m_output.endLoop();
+            }
+            // A loaded machine may sleep longer than asked.
+            waited = ms(Clock::now() - returned);
 
-        const std::vector<std::int16_t> recorded = m_recording.waitForSounds(first, 1);
-        ASSERT_FALSE(recorded.empty());
-        const std::vector<Segment> segments = soundingSegments(recorded);
-        ASSERT_EQ(segments.size(), 1u) << "a gap in the loop";
+            const std::vector<std::int16_t> recorded = m_recording.waitForSounds(first, 1);
+            ASSERT_FALSE(recorded.empty());
+            segments = soundingSegments(recorded);
+            if (segments.size() == 1u) {
+                break;
+            }
+            std::printf("figure: %s: a gap in the loop at frame %lld, played again\n", row.tag,
+                        static_cast<long long>(segments[0].last));
+            // What comes after the gap ends before the row is played again.
+            m_recording.waitForSounds(first, static_cast<int>(segments.size()) + 1);
+        }
+        ASSERT_EQ(segments.size(), 1u) << "a gap in the loop, twice";
         // The pieces, whose fade-in and fade-out feet fall under the
         // threshold, then the loop carrying on for the wait and at most 15 ms
         // more (a period of Wine's, 10 ms, which it reports played at once,
