@@ -35,9 +35,6 @@ int main(int argc, char* argv[])
         diapason::argumentList(argc, argv), diapason::userDecimalSeparator());
     if (command.action != diapason::CommandLine::Action::Window) {
         const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtFirstTone);
-        if (command.timbre) {
-            tone->setTimbre(*command.timbre);
-        }
         return diapason::runInTerminal(command, *tone);
     }
 

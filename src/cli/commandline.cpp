@@ -394,6 +394,10 @@ TerminalStreams standardStreams()
 
 int runInTerminal(const CommandLine& command, ToneOutput& tone, const TerminalStreams& streams)
 {
+    // --play's tone in the timbre asked for on the same command line.
+    if (command.timbre) {
+        tone.setTimbre(*command.timbre);
+    }
     const std::string prefix = std::string(kProgram) + " : ";
     const auto answer = [&](const std::string& text) {
         if (streams.out(text)) {

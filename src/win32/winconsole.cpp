@@ -103,9 +103,6 @@ int answerInTerminal(const CommandLine& command)
         return runInTerminal(command, silence, consoleStreams());
     }
     const auto tone = makeSystemToneOutput(DeviceOpening::AtOnce);
-    if (command.timbre) {
-        tone->setTimbre(*command.timbre);
-    }
     return runInTerminal(command, *tone, consoleStreams());
 }
 

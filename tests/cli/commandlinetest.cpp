@@ -184,6 +184,19 @@ TEST(TimbreOption, GivesTheTimbreOfTheRunOrNone)
     EXPECT_EQ(parsed({"--timbre", "pure"}).action, CommandLine::Action::Error);
 }
 
+// --play sounds in the timbre given beside it, told to the output before the tone.
+TEST(TimbreOption, PlaysTheAnswerInTheTimbreGiven)
+{
+    Kept kept;
+    RecordingTone tone;
+    tone.whilePlaying = [&tone] { EXPECT_EQ(tone.timbres, std::vector<Timbre>{Timbre::Rich}); };
+    EXPECT_EQ(runInTerminal(parsed({"--freq", "440", "--play", "--timbre", "rich"}), tone,
+                            kept.streams()),
+              0);
+    EXPECT_EQ(kept.out, "A4\n");
+    EXPECT_EQ(tone.requests.size(), 1u);
+}
+
 TEST(AnswerWritten, NoDisplaySaysSoOnOneLine)
 {
     Kept kept;
