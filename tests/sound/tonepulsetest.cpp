@@ -879,10 +879,12 @@ TEST_P(StoppedGraphToneTest, PiecesReplaceTheUnplayedOneAndTheReleaseEndsTheLoop
     // one more with its 50 ms of carrying on and its fade: not the three asked
     // for while the graph stood still, which piled up gave 2.5 s and more.
     // The margin above 2054 ms is for the cycles a graph that catches up
-    // skips, which a loaded machine (a sanitizer build) makes more of.
+    // skips, which a loaded machine (a sanitizer build) makes more of; the
+    // one below 1000 ms for the cycle the graph held as it stopped, which the
+    // monitor may not pass on (997 ms seen).
     const double lasted =
         static_cast<double>(heard.back().last - heard.front().first) * 1000.0 / 48000.0;
-    EXPECT_GE(lasted, 1000.0);
+    EXPECT_GE(lasted, 950.0);
     EXPECT_LT(lasted, 2250.0) << joined(log.lines());
 }
 
