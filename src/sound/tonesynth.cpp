@@ -34,14 +34,11 @@ constexpr std::int64_t kCutDenominator = 20;
 
 // One sample's waveform, the envelope aside, from the fundamental's phase
 // in 1/rate of a cycle. The pure sine is the same expression as ever, so that
-// its samples stay what they were. `soundsAtHz`, when not 0, is the pitch it
-// is played at if not its own (a shape faded out after a change of pitch):
-// no harmonic of it may fold back there either.
+// its samples stay what they were.
 class Waveform
 {
 public:
-    Waveform(std::int32_t frequencyHz, std::int64_t rate, Timbre timbre,
-             std::int32_t soundsAtHz = 0)
+    Waveform(std::int32_t frequencyHz, std::int64_t rate, Timbre timbre)
         : m_rate(rate), m_radiansPerStep(2.0 * std::numbers::pi / static_cast<double>(rate))
     {
         if (timbre != Timbre::Rich) {
@@ -51,8 +48,7 @@ public:
         double power = 1.0;
         while (m_harmonics < kHarmonics) {
             const std::int64_t n = m_harmonics + 1;
-            if (n * frequencyHz * kCutDenominator >= kCutNumerator * rate ||
-                n * soundsAtHz * 2 >= rate) {
+            if (n * frequencyHz * kCutDenominator >= kCutNumerator * rate) {
                 break;
             }
             power += 1.0 / static_cast<double>(n * n);
@@ -64,14 +60,31 @@ public:
 
     int harmonics() const { return m_harmonics; }
 
+    // How many of the harmonics could be played at `frequencyHz` instead,
+    // none of them folding back past half the rate.
+    int harmonicsBelowFoldAt(std::int32_t frequencyHz) const
+    {
+        int n = 1;
+        while (n < m_harmonics && (n + 1) * std::int64_t{frequencyHz} * 2 < m_rate) {
+            ++n;
+        }
+        return n;
+    }
+
     double operator()(std::int64_t step) const
     {
         if (m_harmonics == 1) {
             return std::sin(m_radiansPerStep * static_cast<double>(step));
         }
+        return harmonicsBetween(1, m_harmonics, step);
+    }
+
+    // Harmonics first to last alone, at the whole shape's scale.
+    double harmonicsBetween(int first, int last, std::int64_t step) const
+    {
         // Harmonic n's phase is n times the fundamental's, exact in integers.
         double sum = 0.0;
-        for (int n = 1; n <= m_harmonics; ++n) {
+        for (int n = first; n <= last; ++n) {
             const std::int64_t stepN = (n * step) % m_rate;
             sum += std::sin(m_radiansPerStep * static_cast<double>(stepN)) / n;
         }
@@ -165,9 +178,12 @@ void ContinuousTone::render(std::int64_t first, std::span<std::int16_t> out) con
 {
     const std::int64_t rate = m_sampleRate;
     const Waveform waveform(m_frequencyHz, rate, m_timbre);
+    // The old shape fades out at the new pitch, but for its harmonics that
+    // would fold back there: those fade out at the pitch they had, so that
+    // the join's first frame is still the old tone's own.
     const Waveform before =
-        m_blendFrom ? Waveform(m_blendFrom->frequencyHz, rate, m_blendFrom->timbre, m_frequencyHz)
-                    : waveform;
+        m_blendFrom ? Waveform(m_blendFrom->frequencyHz, rate, m_blendFrom->timbre) : waveform;
+    const int beforeAtNewPitch = before.harmonicsBelowFoldAt(m_frequencyHz);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const std::int64_t frame = first + static_cast<std::int64_t>(i);
         double level = 1.0;
@@ -187,7 +203,14 @@ void ContinuousTone::render(std::int64_t first, std::span<std::int16_t> out) con
             const double x =
                 0.5 * (1.0 - std::cos(std::numbers::pi * static_cast<double>(sinceChange) /
                                       static_cast<double>(m_fadeFrames)));
-            const double blended = (1.0 - x) * before(step) + x * waveform(step);
+            const std::int64_t oldStep =
+                (m_phase +
+                 (static_cast<std::int64_t>(m_blendFrom->frequencyHz) * sinceChange) % rate) %
+                rate;
+            const double old =
+                before.harmonicsBetween(1, beforeAtNewPitch, step) +
+                before.harmonicsBetween(beforeAtNewPitch + 1, before.harmonics(), oldStep);
+            const double blended = (1.0 - x) * old + x * waveform(step);
             out[i] = static_cast<std::int16_t>(std::lround(kAmplitude * level * blended));
             continue;
         }

@@ -506,6 +506,13 @@ TEST(RichTimbre, ANewShapeAtAJoinIsCrossfadedInWithThePhaseGoingOn)
         {"rich to pure", 440, Timbre::Rich, 440, Timbre::Pure, 48013, 3054 + 164 + 2, true},
         // The eighth harmonic of F7 would pass the cut: it fades out.
         {"rich E7 to F7", 2637, Timbre::Rich, 2794, Timbre::Rich, 48000, 17055 + 200, false},
+        // At A7 the seventh and eighth harmonics of E7 would fold back: they
+        // fade out at E7's pitch (dropped at once, a step of 536 at the join).
+        // The fading shape is steeper than either tone: at most 22899, its
+        // harmonics 1 to 6 at A7's pitch, 7 and 8 at E7's.
+        {"rich E7 to A7", 2637, Timbre::Rich, 3520, Timbre::Rich, 48000, 22899 + 200, false},
+        {"rich E7 to A7 mid-cycle", 2637, Timbre::Rich, 3520, Timbre::Rich, 48007, 22899 + 200,
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.tag);
