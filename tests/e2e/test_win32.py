@@ -227,6 +227,7 @@ class ColourSchemeTest(Scenario):
                     self.assertGreaterEqual(seen.width, least,
                                             "%s in %s: the text %s" % (name, tag, seen))
                 self.check_message_box(program, tag)
+                self.check_chosen_string(program, tag)
 
     def check_message_box(self, program, tag):
         program.select_all_in("txtFreq")
@@ -243,3 +244,18 @@ class ColourSchemeTest(Scenario):
         program.keyboard_to_box(box)
         program.key("Return")
         wait_for(lambda: not program.windows(MESSAGE_TITLE), program.TIMEOUT, "the box to close")
+
+    def check_chosen_string(self, program, tag):
+        # Pressed in, the string shows the user's choice in colours the
+        # window chooses: the classic drawing's pattern of the scheme's white
+        # and face left a high-contrast scheme's yellow letter at 1.07 : 1,
+        # Wine's style its white on its blue at 3.98 : 1.
+        program.click("optNote1")
+        xdotool(scenario.desktop, "mousemove", 0, 0)
+        program.wait_panel(preset="optNote1")
+        program.idle()
+        left, top, width, height = BY_NAME["optNote1"].place
+        # Inside the focus rectangle that the keyboard would show.
+        seen = Legibility(program.screenshot().region((left + 4, top + 4, width - 8,
+                                                       height - 8)))
+        self.assertGreaterEqual(seen.width, 4, "optNote1 pressed in %s: the text %s" % (tag, seen))
