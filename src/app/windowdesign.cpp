@@ -45,13 +45,23 @@ std::uint32_t textColourOf(const Control& control, std::uint32_t schemeText)
     if (isColour(control.textColour)) {
         return control.textColour;
     }
-    const std::uint32_t ground = control.groundColour;
-    if (!isColour(ground) || contrastRatio(schemeText, ground) >= kLeastContrast) {
-        return schemeText;
+    return isColour(control.groundColour) ? readableOn(control.groundColour, schemeText)
+                                          : schemeText;
+}
+
+std::uint32_t readableOn(std::uint32_t ground, std::uint32_t offered)
+{
+    if (contrastRatio(offered, ground) >= kLeastContrast) {
+        return offered;
     }
     constexpr std::uint32_t kBlack = 0x000000u;
     constexpr std::uint32_t kWhite = 0xFFFFFFu;
     return contrastRatio(kBlack, ground) >= contrastRatio(kWhite, ground) ? kBlack : kWhite;
+}
+
+Colours chosenStringColours(std::uint32_t highlight, std::uint32_t highlightText)
+{
+    return {readableOn(highlight, highlightText), highlight};
 }
 
 } // namespace diapason::design

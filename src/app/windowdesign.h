@@ -143,4 +143,23 @@ double contrastRatio(std::uint32_t one, std::uint32_t other);
 // reads better; on the scheme's ground, the scheme's, which goes with it.
 std::uint32_t textColourOf(const Control& control, std::uint32_t schemeText);
 
+// A text on a ground the window chooses: the colour offered where it reads
+// there, else black or white, whichever reads better.
+std::uint32_t readableOn(std::uint32_t ground, std::uint32_t offered);
+
+struct Colours
+{
+    std::uint32_t text;
+    std::uint32_t ground;
+};
+
+// The string button pressed in, the user's choice among the six, stands on
+// the scheme's highlight as a chosen item does, in the scheme's highlight
+// text where that reads on it. A face shaded in a pattern of two of the
+// scheme's colours, as a pressed toggle is drawn classic, leaves the letter
+// unreadable on half its pixels in a high-contrast scheme (yellow on white);
+// and not every scheme's highlight pair reads (Wine's own light one, white
+// on 0x3096FA, stands at 3.06 : 1).
+Colours chosenStringColours(std::uint32_t highlight, std::uint32_t highlightText);
+
 } // namespace diapason::design

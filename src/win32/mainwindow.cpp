@@ -306,6 +306,20 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     }
+    case WM_NOTIFY: {
+        const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+        const int index = indexOf(header.hwndFrom);
+        if (header.code == NM_CUSTOMDRAW && index >= 0 &&
+            design::kControls[static_cast<std::size_t>(index)].kind == Kind::PresetButton) {
+            const auto& draw = *reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
+            return draw.dwDrawStage == CDDS_PREPAINT &&
+                           drawChosenString(header.hwndFrom, draw.hdc, draw.rc,
+                                            (draw.uItemState & CDIS_FOCUS) != 0, m_dpi)
+                       ? CDRF_SKIPDEFAULT
+                       : CDRF_DODEFAULT;
+        }
+        break;
+    }
     case WM_ERASEBKGND:
         paintBackground(m_window, reinterpret_cast<HDC>(wParam), m_background);
         return 1;

@@ -3,6 +3,10 @@
 
 #include "winpictures.h"
 
+#include "controlstyles.h"
+#include "windowdesign.h"
+
+#include <iterator>
 #include <string>
 
 namespace diapason {
@@ -23,6 +27,13 @@ std::wstring pictureResource(std::string_view base, int scale)
     }
     name += L"_" + std::to_wstring(scale);
     return name;
+}
+
+std::uint32_t systemColour(int index)
+{
+    const COLORREF colour = GetSysColor(index);
+    return (std::uint32_t{GetRValue(colour)} << 16) | (std::uint32_t{GetGValue(colour)} << 8) |
+           std::uint32_t{GetBValue(colour)};
 }
 
 SIZE bitmapSize(HBITMAP bitmap)
@@ -104,6 +115,45 @@ void drawPictureButton(const DRAWITEMSTRUCT& item, const Picture& picture, HBRUS
         InflateRect(&focus, -edge - 1, -edge - 1);
         DrawFocusRect(item.hDC, &focus);
     }
+}
+
+bool drawChosenString(HWND button, HDC dc, RECT place, bool focused, UINT dpi)
+{
+    if (SendMessageW(button, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+        return false;
+    }
+    const auto scaled = [dpi](int pixels) { return MulDiv(pixels, static_cast<int>(dpi), 96); };
+    RECT face = place;
+    DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED);
+    const int edge = scaled(2);
+    InflateRect(&face, -edge, -edge);
+    const design::Colours colours = design::chosenStringColours(systemColour(COLOR_HIGHLIGHT),
+                                                                systemColour(COLOR_HIGHLIGHTTEXT));
+    HBRUSH const ground = CreateSolidBrush(toColorRef(colours.ground));
+    FillRect(dc, &face, ground);
+    DeleteObject(ground);
+
+    wchar_t letter[8] = {};
+    const int length = GetWindowTextW(button, letter, static_cast<int>(std::size(letter)));
+    HGDIOBJ const oldFont =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldText = SetTextColor(dc, toColorRef(colours.text));
+    // Pushed in, the caption moves as a pushed button's does.
+    RECT caption = place;
+    OffsetRect(&caption, scaled(1), scaled(1));
+    DrawTextW(dc, letter, length, &caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SetTextColor(dc, oldText);
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldFont);
+
+    const bool focusShown = (SendMessageW(button, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+    if (focused && focusShown) {
+        RECT focus = place;
+        InflateRect(&focus, -edge - 1, -edge - 1);
+        DrawFocusRect(dc, &focus);
+    }
+    return true;
 }
 
 void paintBackground(HWND window, HDC dc, const Picture& background)

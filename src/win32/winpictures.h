@@ -5,7 +5,8 @@
 
 // The design's pictures as the window draws them: the bitmaps pictures.rc
 // carries at 96 and 192 dpi, the background, and the face of a picture
-// button drawn by its owner in the design's colour.
+// button drawn by its owner in the design's colour; and the one face the
+// window draws for the system's own buttons, the string pressed in.
 
 #include <string_view>
 #include <windows.h>
@@ -27,6 +28,12 @@ void freePicture(Picture& picture);
 // ground inside it (none: the frame's own), the picture centred and cut at
 // the face's edges.
 void drawPictureButton(const DRAWITEMSTRUCT& item, const Picture& picture, HBRUSH ground, UINT dpi);
+
+// A string button pressed in, drawn here (as its custom draw begins, in
+// place of the system's drawing): sunk in its frame, its letter on the
+// design's colours for the user's choice (the scheme's highlight). False for
+// the five others, left to the system in the scheme's own pair.
+bool drawChosenString(HWND button, HDC dc, RECT place, bool focused, UINT dpi);
 
 // The window's ground: the picture from the corner at its natural size, the
 // system's face colour beyond it when the window is made larger.

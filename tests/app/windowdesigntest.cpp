@@ -359,6 +359,34 @@ TEST(WindowDesign, GivesEveryDesignedGroundATextThatReadsOnIt)
     }
 }
 
+struct ChosenStringRow
+{
+    const char* tag;
+    std::uint32_t highlight;
+    std::uint32_t highlightText;
+    Colours drawn;
+};
+
+const std::vector<ChosenStringRow> kChosenStrings = {
+    {"a classic pair that reads stays", 0x0A246A, 0xFFFFFF, {0xFFFFFF, 0x0A246A}},
+    {"Wine's light pair, too faint, turns black", 0x3096FA, 0xFFFFFF, {0x000000, 0x3096FA}},
+    {"white on 0x0078D7, at 4.499 : 1, turns black", 0x0078D7, 0xFFFFFF, {0x000000, 0x0078D7}},
+    {"white on a darker blue stays", 0x0063B1, 0xFFFFFF, {0xFFFFFF, 0x0063B1}},
+    {"a high-contrast pair stays", 0x0000FF, 0xFFFFFF, {0xFFFFFF, 0x0000FF}},
+    {"a pale highlight with white text turns black", 0xC0E0FF, 0xFFFFFF, {0x000000, 0xC0E0FF}},
+    {"a dark highlight with a dark text turns white", 0x202060, 0x000000, {0xFFFFFF, 0x202060}},
+};
+
+TEST(WindowDesign, ShowsThePressedStringOnTheHighlightInATextThatReadsOnIt)
+{
+    for (const ChosenStringRow& row : kChosenStrings) {
+        SCOPED_TRACE(row.tag);
+        const Colours drawn = chosenStringColours(row.highlight, row.highlightText);
+        EXPECT_EQ(drawn.text, row.drawn.text);
+        EXPECT_EQ(drawn.ground, row.drawn.ground);
+    }
+}
+
 struct QuotingRow
 {
     const char* tag;

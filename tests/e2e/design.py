@@ -64,6 +64,26 @@ BY_NAME = {control.name: control for control in CONTROLS}
 PRESETS = [control.name for control in CONTROLS if control.kind == "PresetButton"]
 
 
+def _inside(name, margin):
+    left, top, width, height = BY_NAME[name].place
+    return (left + margin, top + margin, width - 2 * margin, height - 2 * margin)
+
+
+# Every text of the window, for the looks of both: what, where it stands
+# (clear of borders), the least width of the text in pixels: more than the
+# note box's caret, which is drawn in the scheme's text colour and stands out
+# in any case.
+TEXT_PLACES = [
+    ("txtNote", _inside("txtNote", 3), 8),
+    ("txtFreq", _inside("txtFreq", 3), 12),
+    ("labelNote", BY_NAME["labelNote"].place, 40),
+    ("labelFreq", (80, 0, 89, 12), 40),
+    ("Label2", BY_NAME["Label2"].place, 8),
+    # Right of the square.
+    ("chkBemol", (24, 40, 37, 25), 20),
+] + [(name, _inside(name, 3), 4) for name in PRESETS]
+
+
 def rgb(colour):
     """A colour of the design as (red, green, blue); None for the system's
     colour or for none."""

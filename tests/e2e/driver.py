@@ -16,6 +16,7 @@ import subprocess
 
 import tones
 from desktop import SAMPLE_RATE, DesktopError, wait_for
+from screen import Screenshot
 
 TITLE = "Calcul de fréquence"
 MESSAGE_TITLE = "Diapason"
@@ -132,6 +133,24 @@ class Driver:
     def request_close(self):
         """What a window manager sends when the user clicks the close button."""
         send_close_request(self.desktop.display, self.window)
+
+    def origin(self, window=None):
+        """Where the window's client area stands on the screen. (Of a window
+        that a window manager has put in a frame, xdotool counts the frame's
+        offset twice.)"""
+        result = subprocess.run(["xwininfo", "-id", str(window or self.window)],
+                                env=self.desktop.environment(), stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=self.TIMEOUT)
+        values = dict(line.strip().split(":", 1) for line in result.stdout.decode().splitlines()
+                      if line.strip().startswith("Absolute upper-left"))
+        if result.returncode != 0 or len(values) != 2:
+            raise DesktopError("xwininfo: " + result.stderr.decode(errors="replace"))
+        return int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+
+    def screenshot(self, window=None):
+        """What the screen shows, read in the client-area pixels of the
+        window, or of another one of the program's (a message box)."""
+        return Screenshot(self.desktop, self.origin(window))
 
     def save_screenshot(self, path):
         subprocess.run(["/usr/bin/import", "-window", "root", path],

@@ -16,7 +16,6 @@ what it asks of the compositor is in its WAYLAND_DEBUG log.
 
 import json
 import os
-import subprocess
 
 import gi
 
@@ -343,7 +342,7 @@ class Program(Driver):
     def screenshot(self):
         if self.wayland:
             raise DesktopError("no screenshot of a Wayland client")
-        return Screenshot(self.desktop, self.geometry()[:2])
+        return super().screenshot()
 
     def save_screenshot(self, path):
         self.screenshot().save(path)
@@ -375,54 +374,3 @@ class Program(Driver):
         pid = str(self.child.pid)
         return [stream for stream in json.loads(listed)
                 if stream["properties"].get("application.process.id") == pid]
-
-
-class Screenshot:
-    """The whole screen, read in client-area coordinates of the window."""
-
-    def __init__(self, desktop, origin):
-        result = subprocess.run(["/usr/bin/import", "-window", "root", "ppm:-"],
-                                env=desktop.environment(), stdin=subprocess.DEVNULL,
-                                capture_output=True, timeout=TIMEOUT)
-        if result.returncode != 0:
-            raise DesktopError("import: " + result.stderr.decode(errors="replace"))
-        self.data = result.stdout
-        self.width, self.height, self._offset, self._scale = _parse_ppm(self.data)
-        self.origin = origin
-
-    def pixel(self, x, y):
-        sx, sy = self.origin[0] + x, self.origin[1] + y
-        step = 3 if self._scale == 1 else 6
-        at = self._offset + (sy * self.width + sx) * step
-        if self._scale == 1:
-            return tuple(self.data[at:at + 3])
-        return tuple(self.data[at + 2 * i] for i in range(3))
-
-    def region(self, place):
-        left, top, width, height = place
-        return [[self.pixel(x, y) for x in range(left, left + width)]
-                for y in range(top, top + height)]
-
-    def save(self, path):
-        subprocess.run(["/usr/bin/convert", "ppm:-", path], input=self.data, timeout=TIMEOUT,
-                       check=False, capture_output=True)
-
-
-def _parse_ppm(data):
-    # "P6 <width> <height> <maxval>" then the pixels, one blank after maxval.
-    fields = []
-    at = 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        if data[at:at + 1] == b"#":
-            at = data.index(b"\n", at) + 1
-            continue
-        start = at
-        while not data[at:at + 1].isspace():
-            at += 1
-        fields.append(data[start:at])
-    if fields[0] != b"P6":
-        raise DesktopError("import gave no binary PPM")
-    maxval = int(fields[3])
-    return int(fields[1]), int(fields[2]), at + 1, 1 if maxval < 256 else 2

@@ -7,10 +7,11 @@ import unittest
 
 from gi.repository import Atspi
 
-from design import rgb
+from design import TEXT_PLACES, rgb
 from desktop import DesktopError, wait_for
 from program import BY_NAME, CONTROLS, PRESETS, ROLES, TIMEOUT
 from scenario import Scenario
+from screen import Legibility, luminance
 
 BACKGROUND_LEFT = (0x4C, 0x51, 0xA2)   # columns 0 to 41 of the background
 BACKGROUND_FAR = (0x36, 0x3A, 0x71)    # where the gradient reaches column 255
@@ -156,22 +157,6 @@ class LookTest(Scenario):
 # and GTK_THEME picks the theme and its dark variant as the desktop's
 # settings would. Nothing of the program is told it is under test.
 DARK_DESKTOP = {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}
-LEAST_CONTRAST = 4.5
-
-
-def _linear(channel):
-    value = channel / 255
-    return value / 12.92 if value <= 0.04045 else ((value + 0.055) / 1.055) ** 2.4
-
-
-def luminance(colour):
-    r, g, b = (_linear(c) for c in colour)
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b
-
-
-def contrast(one, other):
-    lighter, darker = sorted((luminance(one), luminance(other)), reverse=True)
-    return (lighter + 0.05) / (darker + 0.05)
 
 
 class DarkLookTest(Scenario):
@@ -196,37 +181,10 @@ class DarkLookTest(Scenario):
             self.assertEqual(shot.pixel(*point), FLAT_GROUND, point)
 
     def test_every_text_stands_out_from_its_ground(self):
-        def inside(name, margin):
-            left, top, width, height = BY_NAME[name].place
-            return (left + margin, top + margin, width - 2 * margin, height - 2 * margin)
-
-        table = [
-            # what, where its text stands (clear of borders), the least width
-            # of its text in pixels: more than the note box's caret, which
-            # is drawn in the scheme's text colour and stands out in any case
-            ("txtNote", inside("txtNote", 3), 8),
-            ("txtFreq", inside("txtFreq", 3), 12),
-            ("labelNote", BY_NAME["labelNote"].place, 40),
-            ("labelFreq", (80, 0, 89, 12), 40),
-            ("Label2", BY_NAME["Label2"].place, 8),
-            # Right of the square.
-            ("chkBemol", (24, 40, 37, 25), 20),
-        ] + [(name, inside(name, 3), 4) for name in PRESETS]
-        for name, place, least in table:
+        for name, place, least in TEXT_PLACES:
             with self.subTest(name):
-                rows = self.shot.region(place)
-                pixels = [p for row in rows for p in row]
-                # The ground is what most of the place shows; along a label
-                # the gradient changes a little, which the text's own
-                # contrast dwarfs.
-                ground = max(set(pixels), key=pixels.count)
-                columns = {x for row in rows for x, p in enumerate(row)
-                           if contrast(p, ground) >= LEAST_CONTRAST}
-                best = max(pixels, key=lambda p: contrast(p, ground))
-                width = max(columns) - min(columns) + 1 if columns else 0
-                self.assertGreaterEqual(
-                    width, least, "%s: the text stands out from %s over %d columns, its best "
-                    "pixel %s at %.2f : 1" % (name, ground, width, best, contrast(best, ground)))
+                seen = Legibility(self.shot.region(place))
+                self.assertGreaterEqual(seen.width, least, "%s: the text %s" % (name, seen))
 
 
 class WindowTest(Scenario):

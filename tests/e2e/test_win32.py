@@ -3,16 +3,19 @@
 
 """The Win32 window as it opens under Wine: title, client area, every
 control's place at 96 and at 192 dpi as Windows has them, where each next
-window opens, the message box's title bar, and the console program that
-opens the window."""
+window opens, the message box's title bar, the console program that opens
+the window, and every text readable in a light, a dark and a high-contrast
+colour scheme."""
 
 import hashlib
 import subprocess
 
 import scenario
+from design import BY_NAME, TEXT_PLACES, rgb
 from desktop import wait_for
-from driver import MESSAGE_TITLE
+from driver import MESSAGE_TITLE, xdotool
 from scenario import OPENING, Scenario
+from screen import Legibility
 
 # name, place at 96 dpi, place at 192 dpi (client-area pixels: left, top,
 # width, height), in Tab order.
@@ -148,3 +151,111 @@ class WindowTest(Scenario):
         program.keyboard_to_box(boxes[0])
         program.key("Return")
         wait_for(lambda: not program.windows(MESSAGE_TITLE), program.TIMEOUT, "the box to close")
+
+
+# Colour schemes as Windows keeps a user's (HKCU\\Control Panel\\Colors).
+# Wine's own, as a new prefix has it, with its light visual style on.
+LIGHT = {
+    "Window": (255, 255, 255), "WindowText": (0, 0, 0),
+    "ButtonFace": (245, 245, 245), "ButtonText": (0, 0, 0),
+    "ButtonHilight": (255, 255, 255), "ButtonLight": (227, 227, 227),
+    "ButtonShadow": (166, 166, 166), "ButtonDkShadow": (106, 106, 106),
+    "Background": (37, 111, 149), "GrayText": (166, 166, 166),
+    "Hilight": (48, 150, 250), "HilightText": (255, 255, 255),
+    "InfoWindow": (255, 255, 255), "InfoText": (0, 0, 0),
+}
+# White text on near-black windows and buttons.
+DARK = {
+    "Window": (16, 16, 16), "WindowText": (255, 255, 255),
+    "ButtonFace": (32, 32, 32), "ButtonText": (255, 255, 255),
+    "ButtonHilight": (96, 96, 96), "ButtonLight": (64, 64, 64),
+    "ButtonShadow": (8, 8, 8), "ButtonDkShadow": (0, 0, 0),
+    "Background": (0, 0, 0), "GrayText": (160, 160, 160),
+    "Hilight": (0, 120, 215), "HilightText": (255, 255, 255),
+    "InfoWindow": (32, 32, 32), "InfoText": (255, 255, 255),
+}
+# Yellow on black, as a high-contrast scheme has it: a text colour that
+# reads on black and nearly vanishes on white.
+HIGH_CONTRAST = {
+    "Window": (0, 0, 0), "WindowText": (255, 255, 0),
+    "ButtonFace": (0, 0, 0), "ButtonText": (255, 255, 0),
+    "ButtonHilight": (255, 255, 255), "ButtonLight": (192, 192, 192),
+    "ButtonShadow": (128, 128, 128), "ButtonDkShadow": (255, 255, 255),
+    "Background": (0, 0, 0), "GrayText": (0, 255, 0),
+    "Hilight": (0, 0, 255), "HilightText": (255, 255, 255),
+    "InfoWindow": (0, 0, 0), "InfoText": (255, 255, 0),
+}
+# tag, the scheme, whether Wine's visual style is on
+SCHEMES = [
+    ("light", LIGHT, True),
+    ("dark, classic", DARK, False),
+    ("dark under Wine's light style", DARK, True),
+    ("high contrast, classic", HIGH_CONTRAST, False),
+]
+NOTE_GROUND = rgb(BY_NAME["txtNote"].ground_colour)
+FLAT_GROUND = rgb(BY_NAME["chkBemol"].ground_colour)
+
+
+class ColourSchemeTest(Scenario):
+    """Every text of the window and of its message box stands out from its
+    ground in every scheme: where the design sets a control's colours it
+    sets its text's with them, and leaves the rest to the scheme."""
+
+    window_kinds = ("win32",)
+    starts_program = False
+
+    def test_every_text_reads_in_each_scheme(self):
+        session = scenario.session
+        self.addCleanup(session.set_colours, LIGHT, True)
+        for tag, colours, themed in SCHEMES:
+            with self.subTest(tag):
+                session.set_colours(colours, themed)
+                # No tooltip over the window: the pointer off it.
+                xdotool(scenario.desktop, "mousemove", 0, 0)
+                program = self.start()
+                program.idle()
+                shot = program.screenshot()
+                # The frequency box on the scheme's ground, or the scheme did
+                # not reach the program and nothing here would be shown.
+                self.assertEqual(shot.pixel(100, 20), colours["Window"])
+                for point in [(12, 20), (52, 20), (12, 33), (52, 33)]:
+                    self.assertEqual(shot.pixel(*point), NOTE_GROUND, point)
+                for point in [(9, 41), (59, 41), (9, 63), (59, 63)]:
+                    self.assertEqual(shot.pixel(*point), FLAT_GROUND, point)
+                for name, place, least in TEXT_PLACES:
+                    seen = Legibility(shot.region(place))
+                    self.assertGreaterEqual(seen.width, least,
+                                            "%s in %s: the text %s" % (name, tag, seen))
+                self.check_message_box(program, tag)
+                self.check_chosen_string(program, tag)
+
+    def check_message_box(self, program, tag):
+        program.select_all_in("txtFreq")
+        xdotool(scenario.desktop, "mousemove", 0, 0)
+        program.type("44a")
+        box = wait_for(lambda: program.windows(MESSAGE_TITLE), program.TIMEOUT,
+                       "the message box")[0]
+        wait_for(program.message_box, program.TIMEOUT, "the box in the window")
+        program.idle()
+        width, height = program.geometry(box)[2:]
+        # "Nombre erroné" above its button, in the upper half.
+        seen = Legibility(program.screenshot(box).region((0, 0, width, height // 2)))
+        self.assertGreaterEqual(seen.width, 40, "the message in %s: the text %s" % (tag, seen))
+        program.keyboard_to_box(box)
+        program.key("Return")
+        wait_for(lambda: not program.windows(MESSAGE_TITLE), program.TIMEOUT, "the box to close")
+
+    def check_chosen_string(self, program, tag):
+        # Pressed in, the string shows the user's choice in colours the
+        # window chooses: the classic drawing's pattern of the scheme's white
+        # and face left a high-contrast scheme's yellow letter at 1.07 : 1,
+        # Wine's style its white on its blue at 3.98 : 1.
+        program.click("optNote1")
+        xdotool(scenario.desktop, "mousemove", 0, 0)
+        program.wait_panel(preset="optNote1")
+        program.idle()
+        left, top, width, height = BY_NAME["optNote1"].place
+        # Inside the focus rectangle that the keyboard would show.
+        seen = Legibility(program.screenshot().region((left + 4, top + 4, width - 8,
+                                                       height - 8)))
+        self.assertGreaterEqual(seen.width, 4, "optNote1 pressed in %s: the text %s" % (tag, seen))

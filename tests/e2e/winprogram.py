@@ -112,6 +112,24 @@ class WineSession:
         if result.returncode != 0:
             raise DesktopError("reg add LogPixels %d failed" % dpi)
 
+    def set_colours(self, colours, themed):
+        """The colour scheme of programs started from now on, as Windows
+        keeps a user's: each of `colours` ({"Window": (r, g, b), ...}) a
+        value of HKCU\\Control Panel\\Colors, and the visual style on
+        (`themed`, Wine's own) or off, the controls then drawn classic in
+        the scheme's colours alone."""
+        path = os.path.join(self.dir, "colours.reg")
+        with open(path, "w", encoding="ascii") as reg:
+            reg.write("REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Colors]\n")
+            for name, colour in colours.items():
+                reg.write('"%s"="%d %d %d"\n' % ((name,) + tuple(colour)))
+            reg.write("\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion"
+                      "\\ThemeManager]\n\"ThemeActive\"=\"%d\"\n" % (1 if themed else 0))
+        # Wine's drive Z: is the root of the file system.
+        result = self.run("regedit", "/S", "Z:" + path.replace("/", "\\"))
+        if result.returncode != 0:
+            raise DesktopError("regedit %s failed" % path)
+
 
 class Probe:
     """probe.exe, asked one question a line."""

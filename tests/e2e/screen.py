@@ -1,0 +1,103 @@
+# SPDX-FileCopyrightText: 2026 The Diapason developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""What either window shows on screen: a screenshot read in client-area
+pixels, and how far a text stands out from its ground, measured as
+accessibility guidelines measure it (relative luminance, the contrast
+ratio from 1, the same colour, to 21, black on white)."""
+
+import subprocess
+
+from desktop import DesktopError
+
+TIMEOUT = 10.0
+# The least contrast of a text against its ground that reads.
+LEAST_CONTRAST = 4.5
+
+
+class Screenshot:
+    """The whole screen, read in client-area coordinates of the window."""
+
+    def __init__(self, desktop, origin):
+        result = subprocess.run(["/usr/bin/import", "-window", "root", "ppm:-"],
+                                env=desktop.environment(), stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=TIMEOUT)
+        if result.returncode != 0:
+            raise DesktopError("import: " + result.stderr.decode(errors="replace"))
+        self.data = result.stdout
+        self.width, self.height, self._offset, self._scale = _parse_ppm(self.data)
+        self.origin = origin
+
+    def pixel(self, x, y):
+        sx, sy = self.origin[0] + x, self.origin[1] + y
+        step = 3 if self._scale == 1 else 6
+        at = self._offset + (sy * self.width + sx) * step
+        if self._scale == 1:
+            return tuple(self.data[at:at + 3])
+        return tuple(self.data[at + 2 * i] for i in range(3))
+
+    def region(self, place):
+        left, top, width, height = place
+        return [[self.pixel(x, y) for x in range(left, left + width)]
+                for y in range(top, top + height)]
+
+    def save(self, path):
+        subprocess.run(["/usr/bin/convert", "ppm:-", path], input=self.data, timeout=TIMEOUT,
+                       check=False, capture_output=True)
+
+
+def _parse_ppm(data):
+    # "P6 <width> <height> <maxval>" then the pixels, one blank after maxval.
+    fields = []
+    at = 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at) + 1
+            continue
+        start = at
+        while not data[at:at + 1].isspace():
+            at += 1
+        fields.append(data[start:at])
+    if fields[0] != b"P6":
+        raise DesktopError("import gave no binary PPM")
+    maxval = int(fields[3])
+    return int(fields[1]), int(fields[2]), at + 1, 1 if maxval < 256 else 2
+
+
+def _linear(channel):
+    value = channel / 255
+    return value / 12.92 if value <= 0.04045 else ((value + 0.055) / 1.055) ** 2.4
+
+
+def luminance(colour):
+    r, g, b = (_linear(c) for c in colour)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(one, other):
+    lighter, darker = sorted((luminance(one), luminance(other)), reverse=True)
+    return (lighter + 0.05) / (darker + 0.05)
+
+
+class Legibility:
+    """How a text stands out in `rows` of pixels that hold it and its ground:
+    `ground`, what most of them show (along a label the window's gradient
+    changes a little, which the text's own contrast dwarfs); `best`, its
+    pixel that stands out most, and `ratio`, that pixel's contrast; `width`,
+    the columns from the first to the last that stand out by LEAST_CONTRAST
+    (a text, not a caret's or a border's line)."""
+
+    def __init__(self, rows):
+        pixels = [p for row in rows for p in row]
+        self.ground = max(set(pixels), key=pixels.count)
+        columns = {x for row in rows for x, p in enumerate(row)
+                   if contrast(p, self.ground) >= LEAST_CONTRAST}
+        self.best = max(pixels, key=lambda p: contrast(p, self.ground))
+        self.ratio = contrast(self.best, self.ground)
+        self.width = max(columns) - min(columns) + 1 if columns else 0
+
+    def __str__(self):
+        return "stands out from %s over %d columns, its best pixel %s at %.2f : 1" % (
+            self.ground, self.width, self.best, self.ratio)
