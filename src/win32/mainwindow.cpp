@@ -6,6 +6,7 @@
 #include "accessiblenames.h"
 #include "controlstyles.h"
 #include "formlogic.h"
+#include "winansweringtone.h"
 #include "windowclass.h"
 #include "windowdesign.h"
 #include "windowplacing.h"
@@ -277,6 +278,14 @@ LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wParam,
 
 LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Sent while a handler of the window's waits for a tone (another
+    // program's press or text, a close): taken once the tone has ended, in
+    // the order it came, where the next posted message is taken, as if it
+    // had come then. Its parameters are values and windows, never pointers.
+    if (waitingForTone() && duringTone(message, wParam) == DuringTone::Hold) {
+        PostMessageW(m_window, message, wParam, lParam);
+        return 0;
+    }
     switch (message) {
     case WM_COMMAND: {
         const int index = LOWORD(wParam) - kFirstId;
@@ -334,7 +343,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
             if (focus != nullptr && IsChild(m_window, focus)) {
                 m_lastFocus = focus;
             }
-        } else if (m_lastFocus != nullptr) {
+        } else if (m_lastFocus != nullptr && GetActiveWindow() == m_window) {
+            // Taken after a tone, the window may have gone inactive since.
             SetFocus(m_lastFocus);
         }
         return 0;

@@ -1,0 +1,82 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "winansweringtone.h"
+
+namespace diapason {
+
+namespace {
+
+// How long the wait may go without a look at the call, should the wake-up
+// of its return be missed: it costs nothing when none is.
+constexpr DWORD kLookAtCallMs = 50;
+
+// The tones waited for on this thread: one, as a tone call never comes from
+// a message answered during another.
+thread_local int t_waiting = 0;
+
+class Waiting
+{
+public:
+    Waiting() { ++t_waiting; }
+    ~Waiting() { --t_waiting; }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+};
+
+} // namespace
+
+WinAnsweringTone::WinAnsweringTone(ToneOutput& tone)
+    : ThreadedToneOutput(tone), m_returned(CreateEventW(nullptr, FALSE, FALSE, nullptr))
+{
+}
+
+WinAnsweringTone::~WinAnsweringTone()
+{
+    if (m_returned != nullptr) {
+        CloseHandle(m_returned);
+    }
+}
+
+void WinAnsweringTone::callReturned()
+{
+    if (m_returned != nullptr) {
+        SetEvent(m_returned);
+    }
+}
+
+void WinAnsweringTone::serveWhileCalled(const CallReturned& returned)
+{
+    const Waiting waiting;
+    while (!returned(std::chrono::milliseconds(0))) {
+        // Wakes for a message sent from another thread or process, or for
+        // the call's return; only the sent messages are taken, posted ones
+        // and the input stay where they are.
+        MsgWaitForMultipleObjectsEx(m_returned != nullptr ? 1 : 0, &m_returned, kLookAtCallMs,
+                                    QS_SENDMESSAGE, 0);
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
+bool waitingForTone() { return t_waiting > 0; }
+
+DuringTone duringTone(UINT message, WPARAM wParam)
+{
+    switch (message) {
+    case WM_COMMAND: // a control's notification, a press from outside
+    case WM_TIMER:
+    case WM_CLOSE:
+    case WM_SYSCOMMAND:  // the timbre's items, a close, a move's own loop
+    case WM_CONTEXTMENU: // the timbre's menu, which has its own loop
+        return DuringTone::Hold;
+    case WM_ACTIVATE:
+        // The focus given back to a control waits; the control that had it
+        // as the window goes inactive is noted now, while it still has it.
+        return LOWORD(wParam) == WA_INACTIVE ? DuringTone::Answer : DuringTone::Hold;
+    default:
+        return DuringTone::Answer;
+    }
+}
+
+} // namespace diapason
