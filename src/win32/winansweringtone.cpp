@@ -61,7 +61,7 @@ void WinAnsweringTone::serveWhileCalled(const CallReturned& returned)
 
 bool waitingForTone() { return t_waiting > 0; }
 
-DuringTone duringTone(UINT message, WPARAM wParam)
+DuringTone windowDuringTone(UINT message, WPARAM wParam)
 {
     switch (message) {
     case WM_COMMAND: // a control's notification, a press from outside
@@ -76,6 +76,62 @@ DuringTone duringTone(UINT message, WPARAM wParam)
         return LOWORD(wParam) == WA_INACTIVE ? DuringTone::Answer : DuringTone::Hold;
     default:
         return DuringTone::Answer;
+    }
+}
+
+DuringTone controlDuringTone(UINT message)
+{
+    switch (message) {
+    case BM_CLICK:
+    case BM_SETCHECK:
+    case BM_SETSTATE:
+    case WM_SETTEXT:
+    case EM_REPLACESEL:
+    case EM_SETSEL:
+    case EM_UNDO:
+    case WM_UNDO:
+    case WM_CUT:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_CONTEXTMENU: // the box's menu, which has its own loop
+    case WM_SYSCOMMAND:
+        return DuringTone::Hold;
+    default:
+        return DuringTone::Answer;
+    }
+}
+
+void HeldMessages::hold(HWND to, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Held held = {to, message, wParam, lParam, std::nullopt};
+    if ((message == WM_SETTEXT || message == EM_REPLACESEL) && lParam != 0) {
+        held.text = std::wstring(reinterpret_cast<const wchar_t*>(lParam));
+    }
+    m_held.push_back(std::move(held));
+    PostMessageW(m_window, m_take, 0, 0);
+}
+
+void HeldMessages::takeOne()
+{
+    if (m_held.empty()) {
+        return;
+    }
+    const Held held = std::move(m_held.front());
+    m_held.pop_front();
+    if (IsWindow(held.to)) {
+        SendMessageW(held.to, held.message, held.wParam,
+                     held.text ? reinterpret_cast<LPARAM>(held.text->c_str()) : held.lParam);
     }
 }
 

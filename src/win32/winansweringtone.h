@@ -10,11 +10,14 @@
 // BM_GETCHECK, EM_GETSEL...), which the controls' and the window's own
 // procedures answer; the user's input, timers, paint and everything else
 // posted stay queued, in their order, until the tone's end, as they did
-// before. What a message sent meanwhile would have the window's logic do
-// waits too (mainwindow.cpp re-posts it): no handler runs during a tone.
+// before. What a message sent meanwhile would do to the window waits too
+// (HeldMessages): no handler runs during a tone.
 
 #include "tonethread.h"
 
+#include <deque>
+#include <optional>
+#include <string>
 #include <windows.h>
 
 namespace diapason {
@@ -40,12 +43,49 @@ private:
 // Whether this thread is waiting for a tone, answering sent messages only.
 bool waitingForTone();
 
-// What the window does with a message sent to its procedure while it waits
-// for a tone: answers it now, as at any other time, or holds it (answered 0
-// at once) and takes it once the tone has ended. Held is whatever would run
-// the window's logic (a control's notification, a tick, a close), a timbre's
-// choice, or a menu or a move whose own loop would take the queued input.
+// What the window does with a message sent to it while it waits for a
+// tone: answers it now, as at any other time, or holds it (answered 0 at
+// once) and takes it once the tone has ended, as if it had come then.
+//
+// The main window holds whatever would run the window's logic (a control's
+// notification, a tick, a close), a timbre's choice, and a menu or a move,
+// whose own loop would take the queued input. A control holds what acts on
+// it (a press, a check, a text written, keys and clicks sent to it, its own
+// context menu): its state changes only when the window's logic hears of
+// it, as it always has. Everything else, a question or the control's
+// painting, is answered.
 enum class DuringTone { Answer, Hold };
-DuringTone duringTone(UINT message, WPARAM wParam);
+DuringTone windowDuringTone(UINT message, WPARAM wParam);
+DuringTone controlDuringTone(UINT message);
+
+// The messages held during a tone, taken in the order they came: each one
+// held posts `take` to the window, whose procedure then calls takeOne(), so
+// that they come after what was posted before them and before anything
+// posted after, input, ticks and paint included. The texts they carry are
+// copied as they are held.
+class HeldMessages
+{
+public:
+    HeldMessages(HWND window, UINT take) : m_window(window), m_take(take) {}
+
+    void hold(HWND to, UINT message, WPARAM wParam, LPARAM lParam);
+    // The oldest held message sent to its window, now; nothing when its
+    // window is gone.
+    void takeOne();
+
+private:
+    struct Held
+    {
+        HWND to;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        std::optional<std::wstring> text;
+    };
+
+    HWND m_window;
+    UINT m_take;
+    std::deque<Held> m_held;
+};
 
 } // namespace diapason
