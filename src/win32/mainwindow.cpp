@@ -290,8 +290,10 @@ LRESULT CALLBACK MainWindow::controlProcedure(HWND control, UINT message, WPARAM
         RemoveWindowSubclass(control, &MainWindow::controlProcedure, kHoldingSubclass);
     } else if (self->m_held && waitingForTone() && controlDuringTone(message) == DuringTone::Hold) {
         // Another program's press, text or keys: the control takes them
-        // once the tone has ended, and what follows from them with it.
+        // once the tone has ended, and what follows from them with it; the
+        // sender waits until then.
         self->m_held->hold(control, message, wParam, lParam);
+        answerUntilToneEnds();
         return 0;
     }
     return DefSubclassProc(control, message, wParam, lParam);
@@ -304,6 +306,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     // tone has ended, where the next posted message is taken.
     if (m_held && waitingForTone() && windowDuringTone(message, wParam) == DuringTone::Hold) {
         m_held->hold(m_window, message, wParam, lParam);
+        answerUntilToneEnds();
         return 0;
     }
     switch (message) {

@@ -11,18 +11,28 @@ namespace {
 // of its return be missed: it costs nothing when none is.
 constexpr DWORD kLookAtCallMs = 50;
 
-// The tones waited for on this thread: one, as a tone call never comes from
-// a message answered during another.
-thread_local int t_waiting = 0;
-
-class Waiting
+// The tone this thread waits for: how to tell its call has returned, and
+// what wakes the wait when it has.
+struct Waited
 {
-public:
-    Waiting() { ++t_waiting; }
-    ~Waiting() { --t_waiting; }
-    Waiting(const Waiting&) = delete;
-    Waiting& operator=(const Waiting&) = delete;
+    const CallReturned* returned;
+    HANDLE woken;
 };
+thread_local const Waited* t_waited = nullptr;
+
+// Answers the messages sent to this thread until the call has returned.
+void answerUntilReturned(const Waited& waited)
+{
+    while (!(*waited.returned)(std::chrono::milliseconds(0))) {
+        // Wakes for a message sent from another thread or process, or for
+        // the call's return; only the sent messages are taken, posted ones
+        // and the input stay where they are.
+        MsgWaitForMultipleObjectsEx(waited.woken != nullptr ? 1 : 0, &waited.woken, kLookAtCallMs,
+                                    QS_SENDMESSAGE, 0);
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
 
 } // namespace
 
@@ -47,19 +57,21 @@ void WinAnsweringTone::callReturned()
 
 void WinAnsweringTone::serveWhileCalled(const CallReturned& returned)
 {
-    const Waiting waiting;
-    while (!returned(std::chrono::milliseconds(0))) {
-        // Wakes for a message sent from another thread or process, or for
-        // the call's return; only the sent messages are taken, posted ones
-        // and the input stay where they are.
-        MsgWaitForMultipleObjectsEx(m_returned != nullptr ? 1 : 0, &m_returned, kLookAtCallMs,
-                                    QS_SENDMESSAGE, 0);
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
+    const Waited waited = {&returned, m_returned};
+    const Waited* const outer = t_waited;
+    t_waited = &waited;
+    answerUntilReturned(waited);
+    t_waited = outer;
 }
 
-bool waitingForTone() { return t_waiting > 0; }
+bool waitingForTone() { return t_waited != nullptr; }
+
+void answerUntilToneEnds()
+{
+    if (t_waited != nullptr) {
+        answerUntilReturned(*t_waited);
+    }
+}
 
 DuringTone windowDuringTone(UINT message, WPARAM wParam)
 {

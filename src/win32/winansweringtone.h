@@ -10,8 +10,8 @@
 // BM_GETCHECK, EM_GETSEL...), which the controls' and the window's own
 // procedures answer; the user's input, timers, paint and everything else
 // posted stay queued, in their order, until the tone's end, as they did
-// before. What a message sent meanwhile would do to the window waits too
-// (HeldMessages): no handler runs during a tone.
+// before. What a message sent meanwhile would do to the window waits too,
+// and its sender with it (HeldMessages): no handler runs during a tone.
 
 #include "tonethread.h"
 
@@ -43,9 +43,15 @@ private:
 // Whether this thread is waiting for a tone, answering sent messages only.
 bool waitingForTone();
 
+// Inside a message held during a tone: goes on answering the messages sent
+// to this thread until the tone waited for has ended, so that the held
+// message's sender has its answer then, as the action it asked for is taken.
+void answerUntilToneEnds();
+
 // What the window does with a message sent to it while it waits for a
-// tone: answers it now, as at any other time, or holds it (answered 0 at
-// once) and takes it once the tone has ended, as if it had come then.
+// tone: answers it now, as at any other time, or holds it and takes it once
+// the tone has ended, as if it had come then; its sender has its answer
+// (0) at the tone's end.
 //
 // The main window holds whatever would run the window's logic (a control's
 // notification, a tick, a close), a timbre's choice, and a menu or a move,

@@ -96,19 +96,12 @@ class LoopQuestionsTest(Scenario):
     def test_an_action_during_a_piece_is_taken_once_it_has_ended(self):
         program = self.program
         start, onset = self.in_second_piece(3)
-        # The release through the screen reader is taken once the piece has
-        # ended. Qt's bridge answers the action then; Windows' toggle
-        # answers at once, and the window takes the press it reports then.
-        asked = time.monotonic()
+        # The release through the screen reader: its answer, and the
+        # release itself, come once the piece has ended.
         program.activate("chkboucle")
-        waited = time.monotonic() - asked
         answered = program.recording.position()
-        if self.kind.action_answered_at_once:
-            self.assertLess(waited, QUESTION_S, "the press answered after %.0f ms" % (
-                waited * 1000))
-        else:
-            self.assertGreaterEqual(answered, onset + SAMPLE_RATE * 2 - SAMPLE_RATE // 20,
-                                    "the action answered before the piece's end")
+        self.assertGreaterEqual(answered, onset + int((2 - RETURNS_AHEAD_S) * SAMPLE_RATE),
+                                "the action answered before the piece's end")
         program.wait_panel(chkboucle=False)
         program.silent_for(answered, 2.0)
 
@@ -153,9 +146,17 @@ class LoopQuestionsTest(Scenario):
                 self.assertFalse(heard[0].cut, tones.describe(heard))
                 # The piece under way heard whole, then the new pitch: the
                 # conversion's tone joined to the loop, and the piece after it
-                # when the release came during it.
-                parts = tones.find_pitches(samples, heard[0])
-                self.assertPitches(parts[:1], [(440, 2 * PIECE_MS, 2 * PIECE_MS + 2 * JOIN_LATE_MS)])
+                # when the release came during it. The pitch changes where a
+                # piece ends: Qt's toggle of a string is an animated click, a
+                # tenth of a second later, which the next piece holds. (The
+                # fade's last millisecond may hold too few periods for a pitch.)
+                parts = [part for part in tones.find_pitches(samples, heard[0])
+                         if part.frequency is not None or part.duration_ms > tones.PITCH_WINDOW_MS]
+                self.assertAlmostEqual(parts[0].frequency, 440, delta=1.0,
+                                       msg=tones.describe(parts))
+                pieces = max(2, round(parts[0].duration_ms / PIECE_MS))
+                self.assertPitches(parts[:1], [(440, pieces * PIECE_MS,
+                                                pieces * (PIECE_MS + JOIN_LATE_MS))])
                 self.assertEqual(len(parts), 2, tones.describe(parts))
                 self.assertAlmostEqual(parts[1].frequency, pitch, delta=1.0,
                                        msg=tones.describe(parts))

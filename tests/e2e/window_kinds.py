@@ -26,12 +26,6 @@ class WindowKind:
     # (_NET_WM_STATE_MODAL): Qt's does; Wine's is modal on Windows' side
     # alone, its owner disabled.
     box_modal_on_x: bool
-    # Whether a screen reader's action during a tone (a press, a text
-    # written) is answered at once: Windows' controls answer a BM_CLICK or a
-    # WM_SETTEXT themselves, their state changed, and only what the window's
-    # logic does with it waits for the tone's end. Qt's bridge gives the
-    # action's answer once the tone has ended, when the action is taken.
-    action_answered_at_once: bool
 
 
 WINDOW_KINDS = {
@@ -40,13 +34,11 @@ WINDOW_KINDS = {
         string_arrows=(("Down", "optNote1"), ("Right", "optNote4"), ("Up", "optNote3"),
                        ("Left", "optNote0")),
         box_modal_on_x=True,
-        action_answered_at_once=False,
     ),
     "win32": WindowKind(
         name="win32",
         string_arrows=(("Down", "optNote1"), ("Right", "optNote2"), ("Up", "optNote1"),
                        ("Left", "optNote0")),
         box_modal_on_x=False,
-        action_answered_at_once=True,
     ),
 }

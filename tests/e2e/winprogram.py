@@ -196,7 +196,9 @@ class WindowsProgram(Driver):
         return self.ask("window")["box"]
 
     def idle(self):
-        self.panel()
+        # Questions are answered during a tone; an action, which this is
+        # (one that changes nothing), only once the tone has ended.
+        self.answer("idle")
 
     def answer(self, question):
         """One question of the probe's "ask", "click" or "settext"; its value."""
@@ -226,7 +228,8 @@ class WindowsProgram(Driver):
     # --- acting, as a screen reader does
 
     def activate(self, name):
-        """The control pressed (BM_CLICK), as a screen reader's action does."""
+        """The control pressed (BM_CLICK), as a screen reader's action does;
+        during a tone the window answers, and takes it, once it has ended."""
         self.answer("click " + name)
 
     def set_text(self, name, text):

@@ -21,6 +21,9 @@
 //                  get_accName...: the object asked for anew each time)
 //   click CONTROL  BM_CLICK, as a screen reader's action presses a button
 //   settext CONTROL TEXT   WM_SETTEXT, as a screen reader's action writes
+//   idle           once the window's thread is free: a command of no
+//                  control, which changes nothing and, as every action,
+//                  is answered only once a tone under way has ended
 
 #include "mainwindow.h"
 #include "windowdesign.h"
@@ -393,6 +396,10 @@ int main()
             writeLine(space == std::string::npos
                           ? std::string("{\"error\":\"no control\"}")
                           : answerQuestion(asked.substr(0, space), asked.substr(space + 1)));
+        } else if (line == "idle") {
+            HWND const window = mainWindow();
+            const Clock::time_point asked = Clock::now();
+            writeLine(timed(asked, window != nullptr ? sent(window, WM_COMMAND) : std::nullopt));
         } else if (line.rfind("click ", 0) == 0) {
             writeLine(answerAction("click", line.substr(6)));
         } else if (line.rfind("settext ", 0) == 0) {
