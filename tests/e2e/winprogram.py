@@ -139,8 +139,8 @@ class Probe:
 
 
 class WindowsProgram(Driver):
-    # A tone blocks the window for up to a second, and Wine takes a while to
-    # start a program.
+    # An action waits for a tone's end, up to a second, and Wine takes a
+    # while to start a program.
     TIMEOUT = 20.0
 
     def __init__(self, session, path, probe_path, *arguments, title=TITLE):

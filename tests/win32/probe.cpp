@@ -5,7 +5,8 @@
 // program's windows sees it: it finds the window by its class and each
 // control by its id, and asks them with the messages any program may send
 // (WM_GETTEXT, BM_GETCHECK), which the window answers on its own thread,
-// once that thread is free: after a tone, as a screen reader's question.
+// during a tone too, as it answers a screen reader's questions; what acts
+// on the window is answered once a tone under way has ended.
 //
 // One question a line on standard input, one answer a line of JSON on
 // standard output:
