@@ -283,14 +283,22 @@ std::optional<std::string> accessibleAnswer(HWND to, const std::string& question
     return answer;
 }
 
-std::string answerQuestion(const std::string& question, const std::string& name)
+// The control of the design's name in the window, or null.
+HWND namedControl(std::string_view name)
 {
     HWND const window = mainWindow();
     const std::size_t index = indexOf(name);
-    if (window == nullptr || index == kControls.size()) {
-        return "{\"error\":\"no such control\"}";
+    return window != nullptr && index < kControls.size() ? control(window, index) : nullptr;
+}
+
+const char kNoControl[] = "{\"error\":\"no such control\"}";
+
+std::string answerQuestion(const std::string& question, const std::string& name)
+{
+    HWND const to = namedControl(name);
+    if (to == nullptr) {
+        return kNoControl;
     }
-    HWND const to = control(window, index);
     const Clock::time_point asked = Clock::now();
     if (question == "text") {
         wchar_t text[256] = {};
@@ -323,14 +331,11 @@ std::string answerQuestion(const std::string& question, const std::string& name)
 
 std::string answerAction(const std::string& action, const std::string& rest)
 {
-    HWND const window = mainWindow();
     const std::size_t space = rest.find(' ');
-    const std::string name = rest.substr(0, space);
-    const std::size_t index = indexOf(name);
-    if (window == nullptr || index == kControls.size()) {
-        return "{\"error\":\"no such control\"}";
+    HWND const to = namedControl(rest.substr(0, space));
+    if (to == nullptr) {
+        return kNoControl;
     }
-    HWND const to = control(window, index);
     const Clock::time_point asked = Clock::now();
     if (action == "click") {
         return timed(asked, sent(to, BM_CLICK));
