@@ -73,21 +73,52 @@ void answerUntilToneEnds()
     }
 }
 
+namespace {
+
+// Input sent rather than typed or clicked, by another program acting as the
+// user: a key, a click, a menu asked for, a system command (a close, a move,
+// a menu, each with a loop of its own that would take the queued input).
+bool isSentInput(UINT message)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONUP:
+    case WM_CONTEXTMENU: // the timbre's menu, a box's own
+    case WM_SYSCOMMAND:  // the timbre's items too
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 DuringTone windowDuringTone(UINT message, WPARAM wParam)
 {
     switch (message) {
     case WM_COMMAND: // a control's notification, a press from outside
     case WM_TIMER:
     case WM_CLOSE:
-    case WM_SYSCOMMAND:  // the timbre's items, a close, a move's own loop
-    case WM_CONTEXTMENU: // the timbre's menu, which has its own loop
         return DuringTone::Hold;
     case WM_ACTIVATE:
         // The focus given back to a control waits; the control that had it
         // as the window goes inactive is noted now, while it still has it.
         return LOWORD(wParam) == WA_INACTIVE ? DuringTone::Answer : DuringTone::Hold;
     default:
-        return DuringTone::Answer;
+        return isSentInput(message) ? DuringTone::Hold : DuringTone::Answer;
     }
 }
 
@@ -105,22 +136,9 @@ DuringTone controlDuringTone(UINT message)
     case WM_CUT:
     case WM_PASTE:
     case WM_CLEAR:
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP:
-    case WM_SYSCHAR:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_CONTEXTMENU: // the box's menu, which has its own loop
-    case WM_SYSCOMMAND:
         return DuringTone::Hold;
     default:
-        return DuringTone::Answer;
+        return isSentInput(message) ? DuringTone::Hold : DuringTone::Answer;
     }
 }
 

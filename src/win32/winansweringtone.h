@@ -53,13 +53,13 @@ void answerUntilToneEnds();
 // the tone has ended, as if it had come then; its sender has its answer
 // (0) at the tone's end.
 //
-// The main window holds whatever would run the window's logic (a control's
-// notification, a tick, a close), a timbre's choice, and a menu or a move,
-// whose own loop would take the queued input. A control holds what acts on
-// it (a press, a check, a text written, keys and clicks sent to it, its own
-// context menu): its state changes only when the window's logic hears of
-// it, as it always has. Everything else, a question or the control's
-// painting, is answered.
+// Both hold input sent rather than typed (keys, clicks, a menu, a system
+// command: a timbre's choice, a close, a move, whose own loops would take
+// the queued input). The main window also holds whatever would run the
+// window's logic (a control's notification, a tick, a close). A control also
+// holds what acts on it (a press, a check, a text written or pasted): its
+// state changes only when the window's logic hears of it, as it always
+// has. Everything else, a question or the painting, is answered.
 enum class DuringTone { Answer, Hold };
 DuringTone windowDuringTone(UINT message, WPARAM wParam);
 DuringTone controlDuringTone(UINT message);
