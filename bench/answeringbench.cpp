@@ -2,13 +2,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // What answering the screen reader during a tone costs the loop: how much
-// later than the wrapped output's own return each call of AnsweringTone
-// returns (the loop's next piece starts that much later), for tones of a few
-// lengths, and the whole cost of a call that sounds nothing.
+// later than the wrapped output's own return each call of the window's
+// answering tone returns (the loop's next piece starts that much later), for
+// tones of a few lengths, and the whole cost of a call that sounds nothing.
+// Built for either window: AnsweringTone on Linux, WinAnsweringTone on
+// Windows (run under Wine).
 
+#ifdef _WIN32
+#include "winansweringtone.h"
+#else
 #include "answeringtone.h"
 
 #include <QCoreApplication>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -51,9 +58,15 @@ void report(const char* what, std::vector<double> values)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
     SleepingTone inner;
+#ifdef _WIN32
+    static_cast<void>(argc);
+    static_cast<void>(argv);
+    diapason::WinAnsweringTone tone(inner);
+#else
+    QCoreApplication app(argc, argv);
     diapason::AnsweringTone tone(inner);
+#endif
 
     for (const std::int32_t ms : {0, 10, 100}) {
         std::vector<double> late;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <thread>
 
 // QtDBus's message spy, exported by the library though no public header
 // declares it: it sees every method call the process receives, on the
@@ -63,7 +64,7 @@ public:
 
     // Answers the questions that come until over(interval) says the tone has
     // ended; over waits up to the interval for it.
-    void answerWhile(const std::function<bool(std::chrono::milliseconds)>& over);
+    void answerWhile(const CallReturned& over);
 
     // Runs the actions that a tone held, once they are back from QtDBus.
     void takeHeldActions();
@@ -81,7 +82,7 @@ private:
 
     QPointer<QObject> m_bridge;
     std::deque<Call> m_undelivered;
-    const std::function<bool(std::chrono::milliseconds)>* m_over = nullptr;
+    const CallReturned* m_over = nullptr;
 };
 
 // The application's one gate, which goes with the application; the spy, which
@@ -189,7 +190,7 @@ void ScreenReaderGate::answer(bool takeNewCalls)
     } while (!(*m_over)(kAnswerInterval));
 }
 
-void ScreenReaderGate::answerWhile(const std::function<bool(std::chrono::milliseconds)>& over)
+void ScreenReaderGate::answerWhile(const CallReturned& over)
 {
     m_over = &over;
     answer(true);
@@ -220,88 +221,14 @@ bool isScreenReaderQuestion(const QString& interface, const QString& member)
            member == QLatin1String("Contains");
 }
 
-AnsweringTone::AnsweringTone(ToneOutput& tone) : m_tone(tone), m_thread([this] { serve(); })
+AnsweringTone::AnsweringTone(ToneOutput& tone) : ThreadedToneOutput(tone)
 {
     ScreenReaderGate::instance();
 }
 
-AnsweringTone::~AnsweringTone()
+void AnsweringTone::serveWhileCalled(const CallReturned& returned)
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_quit = true;
-    }
-    m_changed.notify_all();
-    m_thread.join();
-}
-
-void AnsweringTone::play(std::int32_t frequencyHz, std::int32_t durationMs)
-{
-    run([this, frequencyHz, durationMs] { m_tone.play(frequencyHz, durationMs); });
-}
-
-void AnsweringTone::playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs)
-{
-    run([this, frequencyHz, durationMs] { m_tone.playLoopPiece(frequencyHz, durationMs); });
-}
-
-void AnsweringTone::endLoop()
-{
-    run([this] { m_tone.endLoop(); });
-}
-
-void AnsweringTone::setTimbre(Timbre timbre)
-{
-    run([this, timbre] { m_tone.setTimbre(timbre); });
-}
-
-void AnsweringTone::run(std::function<void()> call)
-{
-    {
-        const std::lock_guard lock(m_mutex);
-        m_call = std::move(call);
-        m_returned = false;
-        m_failure = nullptr;
-    }
-    m_changed.notify_all();
-    const std::function<bool(std::chrono::milliseconds)> over =
-        [this](std::chrono::milliseconds interval) {
-            std::unique_lock lock(m_mutex);
-            return m_changed.wait_for(lock, interval, [this] { return m_returned; });
-        };
-    ScreenReaderGate::instance().answerWhile(over);
-    std::exception_ptr failure;
-    {
-        const std::lock_guard lock(m_mutex);
-        failure = m_failure;
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-}
-
-void AnsweringTone::serve()
-{
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_changed.wait(lock, [this] { return m_quit || m_call; });
-        if (m_quit) {
-            return;
-        }
-        std::function<void()> call = std::move(m_call);
-        m_call = nullptr;
-        lock.unlock();
-        std::exception_ptr failure;
-        try {
-            call();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        lock.lock();
-        m_failure = failure;
-        m_returned = true;
-        m_changed.notify_all();
-    }
+    ScreenReaderGate::instance().answerWhile(returned);
 }
 
 } // namespace diapason

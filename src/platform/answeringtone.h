@@ -12,46 +12,23 @@
 // asked for), the user's keys and clicks, timers and every other event wait,
 // in their order, for the tone's end, as they did before.
 
-#include "services.h"
+#include "tonethread.h"
 
 #include <QString>
-#include <condition_variable>
-#include <exception>
-#include <functional>
-#include <mutex>
-#include <thread>
 
 namespace diapason {
 
 // The tone output of the window: each call is made by the output it wraps,
-// on a thread of its own (always the same one, one call at a time), while
-// the window's thread answers the screen reader until the call returns.
-// Built after the application, on the window's thread.
-class AnsweringTone final : public ToneOutput
+// on a thread of its own (ThreadedToneOutput), while the window's thread
+// answers the screen reader until the call returns. Built after the
+// application, on the window's thread.
+class AnsweringTone final : public ThreadedToneOutput
 {
 public:
     explicit AnsweringTone(ToneOutput& tone);
-    ~AnsweringTone() override;
-    AnsweringTone(const AnsweringTone&) = delete;
-    AnsweringTone& operator=(const AnsweringTone&) = delete;
-
-    void play(std::int32_t frequencyHz, std::int32_t durationMs) override;
-    void playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs) override;
-    void endLoop() override;
-    void setTimbre(Timbre timbre) override;
 
 private:
-    void run(std::function<void()> call);
-    void serve();
-
-    ToneOutput& m_tone;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::function<void()> m_call;
-    bool m_returned = false;
-    bool m_quit = false;
-    std::exception_ptr m_failure;
-    std::thread m_thread;
+    void serveWhileCalled(const CallReturned& returned) override;
 };
 
 // The pending-events step: the screen reader's actions that the last tone

@@ -6,6 +6,7 @@
 #include "accessiblenames.h"
 #include "controlstyles.h"
 #include "formlogic.h"
+#include "winansweringtone.h"
 #include "windowclass.h"
 #include "windowdesign.h"
 #include "windowplacing.h"
@@ -27,6 +28,9 @@ namespace {
 using design::Kind;
 
 constexpr UINT_PTR kTimerId = 1;
+// The next message held during a tone (HeldMessages), to be taken now.
+constexpr UINT kTakeHeld = WM_APP + 1;
+constexpr UINT_PTR kHoldingSubclass = 1;
 constexpr int kFirstId = kFirstControlId;
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
@@ -82,6 +86,7 @@ bool MainWindow::create(int show)
     if (m_window == nullptr) {
         return false;
     }
+    m_held.emplace(m_window, kTakeHeld);
     m_dpi = GetDpiForWindow(m_window);
     if (m_dpi == 0) {
         m_dpi = 96;
@@ -160,6 +165,8 @@ void MainWindow::buildControls()
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + static_cast<int>(i))),
             m_instance, nullptr);
         m_controls[i] = child;
+        SetWindowSubclass(child, &MainWindow::controlProcedure, kHoldingSubclass,
+                          reinterpret_cast<DWORD_PTR>(this));
         if (preset) {
             firstPreset = false;
         }
@@ -275,9 +282,39 @@ LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wParam,
     return self->handle(message, wParam, lParam);
 }
 
+LRESULT CALLBACK MainWindow::controlProcedure(HWND control, UINT message, WPARAM wParam,
+                                              LPARAM lParam, UINT_PTR /*id*/, DWORD_PTR data)
+{
+    auto* const self = reinterpret_cast<MainWindow*>(data);
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(control, &MainWindow::controlProcedure, kHoldingSubclass);
+    } else if (self->m_held && waitingForTone() && controlDuringTone(message) == DuringTone::Hold) {
+        // Another program's press, text or keys: the control takes them
+        // once the tone has ended, and what follows from them with it; the
+        // sender waits until then.
+        self->m_held->hold(control, message, wParam, lParam);
+        answerUntilToneEnds();
+        return 0;
+    }
+    return DefSubclassProc(control, message, wParam, lParam);
+}
+
 LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Sent while a handler of the window's waits for a tone (a control's
+    // notification of another program's press, a close): taken once the
+    // tone has ended, where the next posted message is taken.
+    if (m_held && waitingForTone() && windowDuringTone(message, wParam) == DuringTone::Hold) {
+        m_held->hold(m_window, message, wParam, lParam);
+        answerUntilToneEnds();
+        return 0;
+    }
     switch (message) {
+    case kTakeHeld:
+        if (m_held) {
+            m_held->takeOne();
+        }
+        return 0;
     case WM_COMMAND: {
         const int index = LOWORD(wParam) - kFirstId;
         if (index >= 0 && index < static_cast<int>(m_controls.size()) && m_logic) {
@@ -348,7 +385,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
             if (focus != nullptr && IsChild(m_window, focus)) {
                 m_lastFocus = focus;
             }
-        } else if (m_lastFocus != nullptr) {
+        } else if (m_lastFocus != nullptr && GetActiveWindow() == m_window) {
+            // Taken after a tone, the window may have gone inactive since.
             SetFocus(m_lastFocus);
         }
         return 0;

@@ -14,12 +14,14 @@
 // the pictures and the owner-drawn faces (winpictures); this one dispatches.
 
 #include "notes.h"
+#include "winansweringtone.h"
 #include "windowdesign.h"
 #include "wingrounds.h"
 #include "winpictures.h"
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +64,8 @@ private:
     using Controls = std::array<HWND, design::kControls.size()>;
 
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK controlProcedure(HWND control, UINT message, WPARAM wParam,
+                                             LPARAM lParam, UINT_PTR id, DWORD_PTR data);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     void buildControls();
@@ -91,6 +95,7 @@ private:
     HWND m_lastFocus = nullptr;
     TimbreChoice* m_timbre = nullptr;
     std::unique_ptr<Logic> m_logic;
+    std::optional<HeldMessages> m_held;
 };
 
 } // namespace diapason

@@ -11,6 +11,7 @@
 #include "mainwindow.h"
 #include "timbrechoice.h"
 #include "tonesystem.h"
+#include "winansweringtone.h"
 #include "winconsole.h"
 #include "winsettings.h"
 #include "winsoundlog.h"
@@ -37,10 +38,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
     InitCommonControlsEx(&controls);
     diapason::startAccessibleTexts();
 
-    const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtOnce);
+    const auto system = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtOnce);
+    // Other programs' questions (a screen reader's) are answered while a
+    // tone holds the window.
+    diapason::WinAnsweringTone tone(*system);
     diapason::WinTimbreStore timbreStore;
-    diapason::TimbreChoice timbre(*tone, timbreStore, command.timbre);
-    diapason::MainWindow window(instance, *tone, command.reference);
+    diapason::TimbreChoice timbre(tone, timbreStore, command.timbre);
+    diapason::MainWindow window(instance, tone, command.reference);
     window.useTimbreChoice(timbre);
     if (!window.create(show)) {
         return diapason::reportNoWindow(diapason::consoleStreams());

@@ -70,7 +70,8 @@ class Driver:
         raise NotImplementedError
 
     def idle(self):
-        """Returns once the window's thread is free (a question answered)."""
+        """Returns once the window's thread is free: an action that changes
+        nothing answered, which waits for a tone under way to end."""
         raise NotImplementedError
 
     def place(self, name):
@@ -233,8 +234,9 @@ class Driver:
     def mark(self, settle=SETTLE_S):
         """A point in the recording after everything played so far has ended.
 
-        The window answers a question only once its thread is free, so once
-        it has, no tone is playing; the recording then gets the time to hold
+        The window answers an action only once its thread is free (idle()
+        is one that changes nothing), so once it has, no tone is playing;
+        the recording then gets the time to hold
         that tone's end (`settle` seconds: more on a sink that runs behind)."""
         self.idle()
         return self.recording.record_for(settle)

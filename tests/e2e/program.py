@@ -222,6 +222,25 @@ class Program(Driver):
     def checked(self, name):
         return Atspi.StateType.CHECKED in self.states(name)
 
+    def screen_reader_questions(self):
+        """Ten questions a screen reader asks, as (what, call): each returns
+        the answer."""
+        note = self.accessible("txtNote")
+        toggle = self.accessible("chkboucle")
+        return [
+            ("a name", lambda: toggle.get_name()),
+            ("a role", lambda: note.get_role()),
+            ("states", lambda: self.states("chkboucle")),
+            ("a text", lambda: self.text("txtFreq")),
+            ("a length", lambda: Atspi.Text.get_character_count(note)),
+            ("a character", lambda: Atspi.Text.get_text_at_offset(
+                note, 0, Atspi.TextBoundaryType.CHAR).content),
+            ("the caret", lambda: Atspi.Text.get_caret_offset(note)),
+            ("a place", lambda: toggle.get_extents(Atspi.CoordType.WINDOW).width),
+            ("a description", lambda: note.get_description()),
+            ("a child", lambda: self.frame.get_child_at_index(0).get_role()),
+        ]
+
     def focused_control(self):
         for name in BY_NAME:
             if name in self._accessibles and Atspi.StateType.FOCUSED in self.states(name):

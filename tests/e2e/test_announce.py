@@ -16,7 +16,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 from desktop import SAMPLE_RATE, wait_for
 from program import BY_NAME, TIMEOUT, Program
 import scenario
-from scenario import PIECE_MS, Scenario
+from scenario import BOTH, PIECE_MS, TONE_MS, Scenario
 import tones
 
 # A sanity deadline for one question during a piece: the window answers
@@ -26,9 +26,15 @@ QUESTION_S = 0.1
 JOIN_LATE_MS = 60
 # The release's fade-out after the last piece (scenario.LOOP_LONGER_MS).
 LOOP_LONGER_MS = 40
+# How much sooner than its end is recorded a piece may return: the output
+# returns once the piece is queued (waveOut keeps 100 ms ahead), and the
+# recording lags what has been played.
+RETURNS_AHEAD_S = 0.15
 
 
 class LoopQuestionsTest(Scenario):
+    window_kinds = BOTH
+
     def in_second_piece(self, tenths):
         """The loop started; returns once `tenths` of the second piece have
         been heard, with the recording's position before the loop."""
@@ -38,21 +44,7 @@ class LoopQuestionsTest(Scenario):
 
     def test_ten_questions_during_a_piece_are_answered_at_once(self):
         program = self.program
-        note = program.accessible("txtNote")
-        toggle = program.accessible("chkboucle")
-        questions = [
-            ("a name", lambda: toggle.get_name()),
-            ("a role", lambda: note.get_role()),
-            ("states", lambda: program.states("chkboucle")),
-            ("a text", lambda: program.text("txtFreq")),
-            ("a length", lambda: Atspi.Text.get_character_count(note)),
-            ("a character", lambda: Atspi.Text.get_text_at_offset(
-                note, 0, Atspi.TextBoundaryType.CHAR).content),
-            ("the caret", lambda: Atspi.Text.get_caret_offset(note)),
-            ("a place", lambda: toggle.get_extents(Atspi.CoordType.WINDOW).width),
-            ("a description", lambda: note.get_description()),
-            ("a child", lambda: program.frame.get_child_at_index(0).get_role()),
-        ]
+        questions = program.screen_reader_questions()
         _, onset = self.in_second_piece(1)
         waits = []
         for what, question in questions:
@@ -108,7 +100,7 @@ class LoopQuestionsTest(Scenario):
         # release itself, come once the piece has ended.
         program.activate("chkboucle")
         answered = program.recording.position()
-        self.assertGreaterEqual(answered, onset + SAMPLE_RATE * 2 - SAMPLE_RATE // 20,
+        self.assertGreaterEqual(answered, onset + int((2 - RETURNS_AHEAD_S) * SAMPLE_RATE),
                                 "the action answered before the piece's end")
         program.wait_panel(chkboucle=False)
         program.silent_for(answered, 2.0)
@@ -123,6 +115,54 @@ class LoopQuestionsTest(Scenario):
         self.assertLess(loop.duration_ms, 2 * PIECE_MS + 2 * JOIN_LATE_MS + LOOP_LONGER_MS,
                         tones.describe(heard))
         self.assertEqual(program.panel()["txtFreq"], "440")
+
+    def test_a_string_or_a_text_given_during_a_piece_converts_once_it_has_ended(self):
+        # What each gives without a loop (test_presets.py, test_reading.py),
+        # and the pitch the loop carries on at.
+        rows = [
+            ("a string pressed", lambda program: program.activate("optNote2"),
+             {"txtFreq": "294", "txtNote": "D4", "preset": "optNote2"}, 294),
+            ("a note written", lambda program: program.set_text("txtNote", "C4"),
+             {"txtFreq": "262", "txtNote": "C4"}, 262),
+        ]
+        for row, (what, act, result, pitch) in enumerate(rows):
+            with self.subTest(what):
+                program = self.program if row == 0 else self.start()
+                start, onset = self.in_second_piece(3)
+                act(program)
+                program.wait_panel(**result)
+                changed = program.recording.position()
+                self.assertGreaterEqual(changed, onset + int((2 - RETURNS_AHEAD_S) * SAMPLE_RATE),
+                                        "converted before the piece's end")
+                # Released during what follows: the conversion's tone, or the
+                # piece at the new pitch.
+                program.activate("chkboucle")
+                program.wait_panel(chkboucle=False)
+                program.silent_for(changed, 2.5)
+
+                samples = program.recording.samples(start, changed + int(2.5 * SAMPLE_RATE))
+                heard = tones.find_tones(samples, SAMPLE_RATE)
+                self.assertEqual(len(heard), 1, tones.describe(heard))
+                self.assertFalse(heard[0].cut, tones.describe(heard))
+                # The piece under way heard whole, then the new pitch: the
+                # conversion's tone joined to the loop, and the piece after it
+                # when the release came during it. The pitch changes where a
+                # piece ends: Qt's toggle of a string is an animated click, a
+                # tenth of a second later, which the next piece holds. (The
+                # fade's last millisecond may hold too few periods for a pitch.)
+                parts = [part for part in tones.find_pitches(samples, heard[0])
+                         if part.frequency is not None or part.duration_ms > tones.PITCH_WINDOW_MS]
+                self.assertAlmostEqual(parts[0].frequency, 440, delta=1.0,
+                                       msg=tones.describe(parts))
+                pieces = max(2, round(parts[0].duration_ms / PIECE_MS))
+                self.assertPitches(parts[:1], [(440, pieces * PIECE_MS,
+                                                pieces * (PIECE_MS + JOIN_LATE_MS))])
+                self.assertEqual(len(parts), 2, tones.describe(parts))
+                self.assertAlmostEqual(parts[1].frequency, pitch, delta=1.0,
+                                       msg=tones.describe(parts))
+                self.assertGreaterEqual(parts[1].duration_ms, TONE_MS - tones.PITCH_WINDOW_MS,
+                                        tones.describe(parts))
+                self.assertEqual(program.panel()["preset"], result.get("preset"))
 
 
 class _Told:

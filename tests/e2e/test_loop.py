@@ -24,10 +24,9 @@ class LoopTest(Scenario):
 
     def test_pieces_follow_the_box_and_stop_after_the_current_one(self):
         program = self.program
-        # While a piece sounds the window answers nothing, a screen reader's
-        # or the probe's questions included: each one waits for the end of
-        # the piece. So this scenario times itself by what it hears, and
-        # asks the window only where a piece's wait is part of the plan.
+        # While a piece sounds the window answers questions, a screen
+        # reader's or the probe's, but takes what is done to it only once the
+        # piece has ended. This scenario times itself by what it hears.
         start = program.mark()
         program.click("chkboucle")
 
@@ -38,11 +37,9 @@ class LoopTest(Scenario):
         program.key("End")
         program.type("0")
 
-        if self.kind.one_state_asked:
-            # Asked during the second piece (after the digit's tone),
-            # answered before the third.
-            program.recording.wait_until(onset + SAMPLE_RATE * 3 // 2)
-            self.assertTrue(program.checked("chkboucle"), "the toggle reports it is on")
+        # Asked during the second piece (after the digit's tone).
+        program.recording.wait_until(onset + SAMPLE_RATE * 3 // 2)
+        self.assertTrue(program.checked("chkboucle"), "the toggle reports it is on")
 
         # Released in the middle of the third piece.
         program.recording.wait_until(onset + SAMPLE_RATE * 29 // 10)

@@ -26,11 +26,6 @@ class WindowKind:
     # (_NET_WM_STATE_MODAL): Qt's does; Wine's is modal on Windows' side
     # alone, its owner disabled.
     box_modal_on_x: bool
-    # Whether one state of a control can be asked during a loop piece in a
-    # question of its own, answered in the next gap between two pieces: a
-    # screen reader asks for one state; the probe reads the whole panel, a
-    # dozen messages, each answered in a gap of its own.
-    one_state_asked: bool
 
 
 WINDOW_KINDS = {
@@ -39,13 +34,11 @@ WINDOW_KINDS = {
         string_arrows=(("Down", "optNote1"), ("Right", "optNote4"), ("Up", "optNote3"),
                        ("Left", "optNote0")),
         box_modal_on_x=True,
-        one_state_asked=True,
     ),
     "win32": WindowKind(
         name="win32",
         string_arrows=(("Down", "optNote1"), ("Right", "optNote2"), ("Up", "optNote1"),
                        ("Left", "optNote0")),
         box_modal_on_x=False,
-        one_state_asked=False,
     ),
 }

@@ -157,8 +157,8 @@ class Probe:
 
 
 class WindowsProgram(Driver):
-    # A tone blocks the window for up to a second, and Wine takes a while to
-    # start a program.
+    # An action waits for a tone's end, up to a second, and Wine takes a
+    # while to start a program.
     TIMEOUT = 20.0
 
     def __init__(self, session, path, probe_path, *arguments, title=TITLE):
@@ -214,7 +214,45 @@ class WindowsProgram(Driver):
         return self.ask("window")["box"]
 
     def idle(self):
-        self.panel()
+        # Questions are answered during a tone; an action, which this is
+        # (one that changes nothing), only once the tone has ended.
+        self.answer("idle")
+
+    def answer(self, question):
+        """One question of the probe's "ask", "click" or "settext"; its value."""
+        reply = self.ask(question)
+        if not reply.get("answered"):
+            raise AssertionError("%r: no answer (%s)" % (question, reply))
+        return reply["value"]
+
+    def screen_reader_questions(self):
+        """Ten questions a screen reader asks, as (what, call): each returns
+        the answer. Through the accessible object, Wine's own for a
+        standard control, made in the asking process from the window's
+        answers to the messages below."""
+        return [
+            ("a name", lambda: self.answer("ask name chkboucle")),
+            ("a role", lambda: self.answer("ask role txtNote")),
+            ("states", lambda: self.answer("ask states chkboucle")),
+            ("a value", lambda: self.answer("ask value txtFreq")),
+            ("a text", lambda: self.answer("ask text txtFreq")),
+            ("a length", lambda: self.answer("ask length txtNote")),
+            ("a check", lambda: self.answer("ask check chkboucle")),
+            ("a button's state", lambda: self.answer("ask state optNote0")),
+            ("the selection", lambda: self.answer("ask selection txtNote")),
+            ("a caption", lambda: self.answer("ask text labelFreq")),
+        ]
+
+    # --- acting, as a screen reader does
+
+    def activate(self, name):
+        """The control pressed (BM_CLICK), as a screen reader's action does;
+        during a tone the window answers, and takes it, once it has ended."""
+        self.answer("click " + name)
+
+    def set_text(self, name, text):
+        """A box's text replaced (WM_SETTEXT), as a screen reader's action does."""
+        self.answer("settext %s %s" % (name, text))
 
     # --- the display
 

@@ -5,7 +5,8 @@
 // program's windows sees it: it finds the window by its class and each
 // control by its id, and asks them with the messages any program may send
 // (WM_GETTEXT, BM_GETCHECK), which the window answers on its own thread,
-// once that thread is free: after a tone, as a screen reader's question.
+// during a tone too, as it answers a screen reader's questions; what acts
+// on the window is answered once a tone under way has ended.
 //
 // One question a line on standard input, one answer a line of JSON on
 // standard output:
@@ -13,12 +14,26 @@
 //   panel    the six values and the pressed preset
 //   places   every control's place in the client area
 //   choose TITLE   the window asked about from then on, of several open
+//   ask QUESTION CONTROL   one question as a screen reader asks it, timed:
+//                  text, length (WM_GETTEXT, WM_GETTEXTLENGTH), check,
+//                  state (BM_GETCHECK, BM_GETSTATE), selection (EM_GETSEL);
+//                  name, role, states, value through the control's
+//                  accessible object (AccessibleObjectFromWindow, then
+//                  get_accName...: the object asked for anew each time)
+//   click CONTROL  BM_CLICK, as a screen reader's action presses a button
+//   settext CONTROL TEXT   WM_SETTEXT, as a screen reader's action writes
+//   idle           once the window's thread is free: a command of no
+//                  control, which changes nothing and, as every action,
+//                  is answered only once a tone under way has ended
 
 #include "mainwindow.h"
 #include "windowdesign.h"
 #include "wintext.h"
 
+#include <chrono>
 #include <cstdio>
+#include <oleacc.h>
+#include <optional>
 #include <string>
 #include <windows.h>
 
@@ -212,6 +227,124 @@ std::string answerMenu()
     return popup != nullptr && IsWindowVisible(popup) ? "{\"open\":true}" : "{\"open\":false}";
 }
 
+using Clock = std::chrono::steady_clock;
+
+// A timed answer: whether it came, its value as JSON, and how long it took.
+std::string timed(Clock::time_point asked, const std::optional<std::string>& value)
+{
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
+    char took[32];
+    std::snprintf(took, sizeof took, "%.3f", ms);
+    return std::string("{\"answered\":") + (value ? "true" : "false") + ",\"ms\":" + took +
+           ",\"value\":" + value.value_or("null") + "}";
+}
+
+std::optional<std::string> sent(HWND to, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+{
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutW(to, message, wParam, lParam, SMTO_NORMAL, kAnswerMs, &result) == 0) {
+        return std::nullopt;
+    }
+    return std::to_string(static_cast<long long>(result));
+}
+
+std::optional<std::string> accessibleAnswer(HWND to, const std::string& question)
+{
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(to, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&accessible))) ||
+        accessible == nullptr) {
+        return std::nullopt;
+    }
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    std::optional<std::string> answer;
+    if (question == "role" || question == "states") {
+        VARIANT value;
+        VariantInit(&value);
+        const HRESULT got = question == "role" ? accessible->get_accRole(self, &value)
+                                               : accessible->get_accState(self, &value);
+        if (SUCCEEDED(got)) {
+            answer = value.vt == VT_I4 ? std::to_string(value.lVal) : std::string("null");
+        }
+        VariantClear(&value);
+    } else {
+        BSTR text = nullptr;
+        const HRESULT got = question == "name" ? accessible->get_accName(self, &text)
+                                               : accessible->get_accValue(self, &text);
+        if (SUCCEEDED(got)) {
+            answer = text == nullptr ? std::string("null") : quoted(std::wstring(text));
+        }
+        SysFreeString(text);
+    }
+    accessible->Release();
+    return answer;
+}
+
+// The control of the design's name in the window, or null.
+HWND namedControl(std::string_view name)
+{
+    HWND const window = mainWindow();
+    const std::size_t index = indexOf(name);
+    return window != nullptr && index < kControls.size() ? control(window, index) : nullptr;
+}
+
+const char kNoControl[] = "{\"error\":\"no such control\"}";
+
+std::string answerQuestion(const std::string& question, const std::string& name)
+{
+    HWND const to = namedControl(name);
+    if (to == nullptr) {
+        return kNoControl;
+    }
+    const Clock::time_point asked = Clock::now();
+    if (question == "text") {
+        wchar_t text[256] = {};
+        const auto copied = sent(to, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+        return timed(asked, copied ? std::optional(quoted(text)) : std::nullopt);
+    }
+    if (question == "length") {
+        return timed(asked, sent(to, WM_GETTEXTLENGTH));
+    }
+    if (question == "check") {
+        return timed(asked, sent(to, BM_GETCHECK));
+    }
+    if (question == "state") {
+        return timed(asked, sent(to, BM_GETSTATE));
+    }
+    if (question == "selection") {
+        // Both ends in the result, with no pointers to carry to the window.
+        DWORD_PTR ends = 0;
+        const bool answered =
+            SendMessageTimeoutW(to, EM_GETSEL, 0, 0, SMTO_NORMAL, kAnswerMs, &ends) != 0;
+        return timed(asked, answered ? std::optional("[" + std::to_string(LOWORD(ends)) + "," +
+                                                     std::to_string(HIWORD(ends)) + "]")
+                                     : std::nullopt);
+    }
+    if (question == "name" || question == "role" || question == "states" || question == "value") {
+        return timed(asked, accessibleAnswer(to, question));
+    }
+    return "{\"error\":\"unknown question\"}";
+}
+
+std::string answerAction(const std::string& action, const std::string& rest)
+{
+    const std::size_t space = rest.find(' ');
+    HWND const to = namedControl(rest.substr(0, space));
+    if (to == nullptr) {
+        return kNoControl;
+    }
+    const Clock::time_point asked = Clock::now();
+    if (action == "click") {
+        return timed(asked, sent(to, BM_CLICK));
+    }
+    const std::wstring text =
+        diapason::wideFromUtf8(space == std::string::npos ? "" : rest.substr(space + 1));
+    return timed(asked, sent(to, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())));
+}
+
 bool readLine(std::string& line)
 {
     line.clear();
@@ -244,6 +377,8 @@ int main()
     // Places and sizes as the window has them, not scaled for a program
     // that knows no dpi.
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    // The accessible objects are COM's.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     std::string line;
     while (readLine(line)) {
         if (line == "window") {
@@ -261,6 +396,20 @@ int main()
             const bool sent =
                 window != nullptr && PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, L' ') != FALSE;
             writeLine(sent ? "{\"sent\":true}" : "{\"sent\":false}");
+        } else if (line.rfind("ask ", 0) == 0) {
+            const std::string asked = line.substr(4);
+            const std::size_t space = asked.find(' ');
+            writeLine(space == std::string::npos
+                          ? std::string("{\"error\":\"no control\"}")
+                          : answerQuestion(asked.substr(0, space), asked.substr(space + 1)));
+        } else if (line == "idle") {
+            HWND const window = mainWindow();
+            const Clock::time_point asked = Clock::now();
+            writeLine(timed(asked, window != nullptr ? sent(window, WM_COMMAND) : std::nullopt));
+        } else if (line.rfind("click ", 0) == 0) {
+            writeLine(answerAction("click", line.substr(6)));
+        } else if (line.rfind("settext ", 0) == 0) {
+            writeLine(answerAction("settext", line.substr(8)));
         } else if (line.rfind("choose ", 0) == 0) {
             chosenTitle = diapason::wideFromUtf8(std::string_view(line).substr(7));
             writeLine("{\"chosen\":true}");
