@@ -178,9 +178,17 @@ class ScreenReader:
     def stop(self):
         """Orca and speech-dispatcher stopped, each with its process group;
         fails if a process of theirs is left."""
-        for child in (self.orca, self.speechd):
-            if child is not None:
-                self.desktop.forget(child)
+        if self.orca is not None:
+            self.desktop.forget(self.orca)
+        if self.speechd is not None:
+            # Told alone first, it ends its voice's process and reaps it;
+            # its group goes after it.
+            self.speechd.process.terminate()
+            try:
+                self.speechd.process.wait(STOP_S)
+            except subprocess.TimeoutExpired:
+                pass
+            self.desktop.forget(self.speechd)
         groups = [child.pid for child in (self.orca, self.speechd) if child is not None]
         self.orca = self.speechd = None
         # speech-dispatcher's voice ends once speech-dispatcher has.
@@ -315,12 +323,12 @@ class OrcaTest(Scenario):
         return reader
 
     def stop_reader(self):
-        reader, self.reader = self.reader, None
+        """The window and the reader stopped; both kept for a failure's
+        report, which comes once the row has ended."""
         if self.program is not None:
             self.program.close()
-            self.program = None
-        if reader is not None:
-            reader.stop()
+        if self.reader is not None:
+            self.reader.stop()
 
     def report_failure(self):
         super().report_failure()
