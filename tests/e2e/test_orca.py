@@ -291,7 +291,11 @@ ROWS = [
       ("panel", {"preset": "optNote0", "txtFreq": "165"})],
      ["E check box not checked.", "space", "165 Hz"], []),
     # These moves in a box once froze the window under Orca's questions.
-    ("End, Ctrl+Left, Ctrl+Right in a box: the word read, the window still converting",
+    ("End, Ctrl+Left, Ctrl+Right in the note box: the word read, the window still converting",
+     [("keys", "End", "ctrl+Left", "ctrl+Right", "BackSpace"), ("type", "5"),
+      ("panel", {"txtNote": "A5", "txtFreq": "880"})],
+     ["A4", "A4", "880 Hz"], []),
+    ("End, Ctrl+Left, Ctrl+Right in the frequency box: the same",
      TO_FREQ_BOX + [("keys", "End", "ctrl+Left", "ctrl+Right", "BackSpace"),
                     ("panel", {"txtFreq": "44", "txtNote": "F1"})],
      ON_FREQ_BOX + ["440", "440", "F1"], []),
