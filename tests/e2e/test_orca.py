@@ -291,14 +291,20 @@ ROWS = [
       ("panel", {"preset": "optNote0", "txtFreq": "165"})],
      ["E check box not checked.", "space", "165 Hz"], []),
     # These moves in a box once froze the window under Orca's questions.
+    # Orca tells a caret's move by the last key it has seen: each move is
+    # spoken before the next key. (The note box's caret is at its end as the
+    # window opens: End moves nothing there.)
     ("End, Ctrl+Left, Ctrl+Right in the note box: the word read, the window still converting",
-     [("keys", "End", "ctrl+Left", "ctrl+Right", "BackSpace"), ("type", "5"),
+     [("keys", "End"), ("keys", "ctrl+Left"), ("orca", ["A4"]), ("keys", "ctrl+Right"),
+      ("orca", ["A4"]), ("keys", "BackSpace"), ("type", "5"),
       ("panel", {"txtNote": "A5", "txtFreq": "880"})],
      ["A4", "A4", "880 Hz"], []),
+    # End takes back the selection that Tab made: that is told.
     ("End, Ctrl+Left, Ctrl+Right in the frequency box: the same",
-     TO_FREQ_BOX + [("keys", "End", "ctrl+Left", "ctrl+Right", "BackSpace"),
-                    ("panel", {"txtFreq": "44", "txtNote": "F1"})],
-     ON_FREQ_BOX + ["440", "440", "F1"], []),
+     TO_FREQ_BOX + [("keys", "End"), ("orca", ["Text unselected."]), ("keys", "ctrl+Left"),
+                    ("orca", ["440"]), ("keys", "ctrl+Right"), ("orca", ["440"]),
+                    ("keys", "BackSpace"), ("panel", {"txtFreq": "44", "txtNote": "F1"})],
+     ON_FREQ_BOX + ["Text unselected.", "440", "440", "F1"], []),
     ("a box left by Tab, and entered and left again: no unselection told",
      TO_FREQ_BOX + [("keys", "Tab"), ("focus", "cmdFreqToNote"), ("orca", [ON_BUTTON]),
                     ("keys", "shift+Tab"), ("focus", "txtFreq"), ("orca", ["Fréquence text."]),
