@@ -76,8 +76,9 @@ ON_NOTE_BOX = ["Note A0 à G9 text.", "A4.",
                "A = la ;  B = si ... G = sol ; 4 ; 5 ; 6... pour l'octave."]
 # What Orca's debug log says of an application whose calls fail.
 DEAD = re.compile(r"is dead|\[DEAD\]|Timeout was reached|timed out", re.IGNORECASE)
-# The processes that Orca and speech-dispatcher run.
-READER_PROCESSES = ("orca", "speech-dispatcher", "sd_generic", "xkbcomp")
+# The processes that Orca and speech-dispatcher run, by the names the kernel
+# gives them (15 characters at most), which pgrep -x matches.
+READER_PROCESSES = ("orca", "speech-dispatch", "sd_generic", "xkbcomp")
 
 
 class ScreenReader:
