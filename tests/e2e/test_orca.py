@@ -36,7 +36,7 @@ STOP_S = 5.0
 # What speech-dispatcher's voice does with a text: appended to a file, one
 # line each, as printf's argument (the module quotes $DATA for the shell).
 VOICE_CONF = """\
-GenericExecuteSynth "printf '%%s\\\\n' \\'$DATA\\' >> {spoken}"
+GenericExecuteSynth "printf '%s\\\\n' \\'$DATA\\' >> {spoken}"
 GenericLanguage "en" "en" "utf-8"
 AddVoice "en" "MALE1" "text"
 """
@@ -124,6 +124,16 @@ class ScreenReader:
             return STARTED in self.said()
 
         wait_for(started, START_S, "Orca to start")
+
+        # Speech is on: what Orca says reaches speech-dispatcher's voice.
+        def voiced():
+            try:
+                with open(self.spoken, encoding="utf-8") as text:
+                    return STARTED in text.read().splitlines()
+            except FileNotFoundError:
+                return False
+
+        wait_for(voiced, START_S, "Orca's first words to reach speech-dispatcher's voice")
 
     def said(self, since=0):
         """What Orca has spoken, each text as it gave it to speech, from the
