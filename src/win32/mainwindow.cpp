@@ -6,6 +6,7 @@
 #include "accessiblenames.h"
 #include "controlstyles.h"
 #include "formlogic.h"
+#include "winannouncer.h"
 #include "windowclass.h"
 #include "windowdesign.h"
 #include "windowplacing.h"
@@ -42,8 +43,9 @@ struct MainWindow::Logic
           ReferencePitch reference)
         : panel(controls), messages(instance, window), pump(window),
           timer(window, kTimerId, static_cast<UINT>(design::kTimerIntervalMs)),
-          form(panel, tone, numbers, messages, pump, timer, reference)
+          announcer(instance, window), form(panel, tone, numbers, messages, pump, timer, reference)
     {
+        form.announceTo(announcer);
     }
 
     WinPanel panel;
@@ -51,6 +53,7 @@ struct MainWindow::Logic
     WinMessageBox messages;
     WinEventPump pump;
     WinLoopTimer timer;
+    WinAnnouncer announcer;
     FormLogic form;
 };
 

@@ -13,13 +13,24 @@
 //   panel    the six values and the pressed preset
 //   places   every control's place in the client area
 //   choose TITLE   the window asked about from then on, of several open
+//   listen   from then on, what a screen reader hears of the window's
+//            process: its live-region changes
+//   told     the live-region changes heard since the last `told`: each the
+//            control it came from, its text, and its accessible name and
+//            whether it is invisible as the screen reader reads them then
+//
+// The questions are answered on a thread with a message loop, as a screen
+// reader's events need: another thread reads the lines and posts them to
+// it, in order with the events the window has raised before each.
 
 #include "mainwindow.h"
 #include "windowdesign.h"
 #include "wintext.h"
 
 #include <cstdio>
+#include <oleacc.h>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 namespace {
@@ -212,6 +223,87 @@ std::string answerMenu()
     return popup != nullptr && IsWindowVisible(popup) ? "{\"open\":true}" : "{\"open\":false}";
 }
 
+// The live-region changes heard, as a JSON list's items.
+std::vector<std::string> told;
+
+std::string sourceOf(HWND from)
+{
+    HWND const window = GetParent(from);
+    const int id = GetDlgCtrlID(from);
+    if (window == nullptr || window != mainWindow()) {
+        return "null";
+    }
+    if (id == diapason::kLiveRegionId) {
+        return "\"liveRegion\"";
+    }
+    const int index = id - diapason::kFirstControlId;
+    if (index >= 0 && index < static_cast<int>(kControls.size())) {
+        return "\"" + std::string(kControls[static_cast<std::size_t>(index)].name) + "\"";
+    }
+    return "null";
+}
+
+// The name and whether it is shown, as a screen reader has them: through
+// the control's accessible. A screen reader passes over what is invisible.
+std::string accessibleView(HWND from, LONG object, LONG child)
+{
+    IAccessible* accessible = nullptr;
+    VARIANT item = {};
+    if (FAILED(AccessibleObjectFromEvent(from, static_cast<DWORD>(object),
+                                         static_cast<DWORD>(child), &accessible, &item)) ||
+        accessible == nullptr) {
+        return "\"name\":null,\"invisible\":null";
+    }
+    BSTR name = nullptr;
+    std::string out = "\"name\":";
+    out += accessible->get_accName(item, &name) == S_OK && name != nullptr ? quoted(name) : "null";
+    SysFreeString(name);
+    VARIANT state = {};
+    out += ",\"invisible\":";
+    if (SUCCEEDED(accessible->get_accState(item, &state)) && state.vt == VT_I4) {
+        out += (state.lVal & STATE_SYSTEM_INVISIBLE) != 0 ? "true" : "false";
+    } else {
+        out += "null";
+    }
+    accessible->Release();
+    return out;
+}
+
+void CALLBACK liveRegionChanged(HWINEVENTHOOK /*hook*/, DWORD event, HWND from, LONG object,
+                                LONG child, DWORD /*thread*/, DWORD /*time*/)
+{
+    if (event != EVENT_OBJECT_LIVEREGIONCHANGED || from == nullptr) {
+        return;
+    }
+    told.push_back("{\"from\":" + sourceOf(from) + ",\"text\":" + quoted(textOf(from)) + "," +
+                   accessibleView(from, object, child) + "}");
+}
+
+std::string answerListen()
+{
+    HWND const window = mainWindow();
+    DWORD process = 0;
+    if (window == nullptr || GetWindowThreadProcessId(window, &process) == 0) {
+        return "{\"listening\":false}";
+    }
+    // Out of context, as a screen reader listens: the events come to this
+    // thread's message loop, from the window's process alone.
+    const HWINEVENTHOOK hook =
+        SetWinEventHook(EVENT_OBJECT_LIVEREGIONCHANGED, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
+                        liveRegionChanged, process, 0, WINEVENT_OUTOFCONTEXT);
+    return hook != nullptr ? "{\"listening\":true}" : "{\"listening\":false}";
+}
+
+std::string answerTold()
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        out += (i == 0 ? "" : ",") + told[i];
+    }
+    told.clear();
+    return out + "]";
+}
+
 bool readLine(std::string& line)
 {
     line.clear();
@@ -237,6 +329,49 @@ void writeLine(const std::string& text)
               &written, nullptr);
 }
 
+// A line read (its text owned by the message), or the input's end.
+constexpr UINT kLineRead = WM_APP;
+
+DWORD WINAPI readLines(void* answering)
+{
+    const DWORD thread = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(answering));
+    std::string line;
+    while (readLine(line)) {
+        PostThreadMessageW(thread, kLineRead, 0, reinterpret_cast<LPARAM>(new std::string(line)));
+    }
+    PostThreadMessageW(thread, kLineRead, 0, 0);
+    return 0;
+}
+
+void answer(const std::string& line)
+{
+    if (line == "window") {
+        writeLine(answerWindow());
+    } else if (line == "panel") {
+        writeLine(answerPanel());
+    } else if (line == "places") {
+        writeLine(answerPlaces());
+    } else if (line == "menu") {
+        writeLine(answerMenu());
+    } else if (line == "system menu") {
+        // What Alt+Space sends the window, which a window manager keeps
+        // for its own menu.
+        HWND const window = mainWindow();
+        const bool sent =
+            window != nullptr && PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, L' ') != FALSE;
+        writeLine(sent ? "{\"sent\":true}" : "{\"sent\":false}");
+    } else if (line.rfind("choose ", 0) == 0) {
+        chosenTitle = diapason::wideFromUtf8(std::string_view(line).substr(7));
+        writeLine("{\"chosen\":true}");
+    } else if (line == "listen") {
+        writeLine(answerListen());
+    } else if (line == "told") {
+        writeLine(answerTold());
+    } else {
+        writeLine("{\"error\":\"unknown question\"}");
+    }
+}
+
 } // namespace
 
 int main()
@@ -244,29 +379,29 @@ int main()
     // Places and sizes as the window has them, not scaled for a program
     // that knows no dpi.
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    std::string line;
-    while (readLine(line)) {
-        if (line == "window") {
-            writeLine(answerWindow());
-        } else if (line == "panel") {
-            writeLine(answerPanel());
-        } else if (line == "places") {
-            writeLine(answerPlaces());
-        } else if (line == "menu") {
-            writeLine(answerMenu());
-        } else if (line == "system menu") {
-            // What Alt+Space sends the window, which a window manager keeps
-            // for its own menu.
-            HWND const window = mainWindow();
-            const bool sent =
-                window != nullptr && PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, L' ') != FALSE;
-            writeLine(sent ? "{\"sent\":true}" : "{\"sent\":false}");
-        } else if (line.rfind("choose ", 0) == 0) {
-            chosenTitle = diapason::wideFromUtf8(std::string_view(line).substr(7));
-            writeLine("{\"chosen\":true}");
-        } else {
-            writeLine("{\"error\":\"unknown question\"}");
-        }
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // The thread's message queue, before the reader posts to it.
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    HANDLE const reader = CreateThread(
+        nullptr, 0, readLines, reinterpret_cast<void*>(static_cast<UINT_PTR>(GetCurrentThreadId())),
+        0, nullptr);
+    if (reader == nullptr) {
+        return 1;
     }
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.message != kLineRead || message.hwnd != nullptr) {
+            DispatchMessageW(&message);
+            continue;
+        }
+        auto* const line = reinterpret_cast<std::string*>(message.lParam);
+        if (line == nullptr) {
+            break;
+        }
+        answer(*line);
+        delete line;
+    }
+    WaitForSingleObject(reader, INFINITE);
+    CloseHandle(reader);
     return 0;
 }
