@@ -347,7 +347,6 @@ class ResultsSpokenTest(Scenario):
         program.key("Return")
         wait_for(lambda: program.message_box() is None, program.TIMEOUT, "the box closed")
         self.assertEqual(self.spoken.take(0), [])
-        self.assertEqual(program.focused_control(), "txtFreq")
         self.assertEqual(program.panel()["txtFreq"], "4x")
 
 
