@@ -342,7 +342,8 @@ class ResultsSpokenTest(Scenario):
         program.type("4")
         self.assertEqual(self.spoken.take(1), ["C-2"])
         program.type("x")
-        boxes = wait_for(lambda: program.windows(MESSAGE_TITLE), program.TIMEOUT, "the message box")
+        boxes = wait_for(lambda: program.windows(MESSAGE_TITLE), program.TIMEOUT,
+                         "the message box")
         program.keyboard_to_box(boxes[0])
         program.key("Return")
         wait_for(lambda: program.message_box() is None, program.TIMEOUT, "the box closed")
