@@ -11,7 +11,8 @@
 // standard output:
 //   window   title, client size, dpi, the focused control, the message box
 //   panel    the six values and the pressed preset
-//   places   every control's place in the client area
+//   places   every control's place in the client area, and the live
+//            region's (liveRegion)
 //   choose TITLE   the window asked about from then on, of several open
 //   listen   from then on, what a screen reader hears of the window's
 //            process: its live-region changes
@@ -196,6 +197,20 @@ std::string answerPanel()
            ",\"preset\":" + preset + "}";
 }
 
+// A control's place in the client area, as [left, top, width, height];
+// null for a control the window does not have.
+std::string placeOf(HWND window, HWND child)
+{
+    RECT place = {0, 0, 0, 0};
+    if (child == nullptr || GetWindowRect(child, &place) == 0) {
+        return "null";
+    }
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    return "[" + std::to_string(place.left) + "," + std::to_string(place.top) + "," +
+           std::to_string(place.right - place.left) + "," +
+           std::to_string(place.bottom - place.top) + "]";
+}
+
 std::string answerPlaces()
 {
     HWND const window = mainWindow();
@@ -204,15 +219,11 @@ std::string answerPlaces()
     }
     std::string out = "{";
     for (std::size_t i = 0; i < kControls.size(); ++i) {
-        RECT place = {0, 0, 0, 0};
-        GetWindowRect(control(window, i), &place);
-        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
-        out += (i == 0 ? "\"" : ",\"") + std::string(kControls[i].name) + "\":[" +
-               std::to_string(place.left) + "," + std::to_string(place.top) + "," +
-               std::to_string(place.right - place.left) + "," +
-               std::to_string(place.bottom - place.top) + "]";
+        out += (i == 0 ? "\"" : ",\"") + std::string(kControls[i].name) +
+               "\":" + placeOf(window, control(window, i));
     }
-    return out + "}";
+    return out + ",\"liveRegion\":" + placeOf(window, GetDlgItem(window, diapason::kLiveRegionId)) +
+           "}";
 }
 
 // Whether a popup menu is on screen, a context menu or the system menu.
@@ -286,6 +297,8 @@ std::string answerListen()
     if (window == nullptr || GetWindowThreadProcessId(window, &process) == 0) {
         return "{\"listening\":false}";
     }
+    // The accessibles asked for each event are COM objects.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     // Out of context, as a screen reader listens: the events come to this
     // thread's message loop, from the window's process alone.
     const HWINEVENTHOOK hook =
@@ -379,7 +392,6 @@ int main()
     // Places and sizes as the window has them, not scaled for a program
     // that knows no dpi.
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     // The thread's message queue, before the reader posts to it.
     MSG message;
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
