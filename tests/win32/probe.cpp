@@ -20,9 +20,10 @@
 //            control it came from, its text, and its accessible name and
 //            whether it is invisible as the screen reader reads them then
 //
-// The questions are answered on a thread with a message loop, as a screen
-// reader's events need: another thread reads the lines and posts them to
-// it, in order with the events the window has raised before each.
+// Once listening, the questions are answered on a thread with a message
+// loop, as a screen reader's events need: another thread reads the lines
+// and posts them to it, in order with the events the window has raised
+// before each.
 
 #include "mainwindow.h"
 #include "windowdesign.h"
@@ -234,8 +235,9 @@ std::string answerMenu()
     return popup != nullptr && IsWindowVisible(popup) ? "{\"open\":true}" : "{\"open\":false}";
 }
 
-// The live-region changes heard, as a JSON list's items.
+// The live-region changes heard, as a JSON list's items, once listening.
 std::vector<std::string> told;
+bool listening = false;
 
 std::string sourceOf(HWND from)
 {
@@ -304,7 +306,8 @@ std::string answerListen()
     const HWINEVENTHOOK hook =
         SetWinEventHook(EVENT_OBJECT_LIVEREGIONCHANGED, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
                         liveRegionChanged, process, 0, WINEVENT_OUTOFCONTEXT);
-    return hook != nullptr ? "{\"listening\":true}" : "{\"listening\":false}";
+    listening = hook != nullptr;
+    return listening ? "{\"listening\":true}" : "{\"listening\":false}";
 }
 
 std::string answerTold()
@@ -385,15 +388,12 @@ void answer(const std::string& line)
     }
 }
 
-} // namespace
-
-int main()
+// From `listen` on, the lines come from the reader thread, each answered in
+// this thread's message loop, where the screen reader's events come too.
+int answerWhileListening()
 {
-    // Places and sizes as the window has them, not scaled for a program
-    // that knows no dpi.
-    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    // The thread's message queue, before the reader posts to it.
     MSG message;
+    // The thread's message queue, before the reader posts to it.
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
     HANDLE const reader = CreateThread(
         nullptr, 0, readLines, reinterpret_cast<void*>(static_cast<UINT_PTR>(GetCurrentThreadId())),
@@ -415,5 +415,26 @@ int main()
     }
     WaitForSingleObject(reader, INFINITE);
     CloseHandle(reader);
+    return 0;
+}
+
+} // namespace
+
+int main()
+{
+    // Places and sizes as the window has them, not scaled for a program
+    // that knows no dpi.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    // Until then the lines are read and answered here, one after the other:
+    // a probe waiting in a message loop made the window's loop pieces end
+    // late under Wine (windows.e2e.loop, by 10 to 120 ms in four runs of
+    // nine), a probe blocked on its input does not.
+    std::string line;
+    while (readLine(line)) {
+        answer(line);
+        if (listening) {
+            return answerWhileListening();
+        }
+    }
     return 0;
 }
