@@ -11,6 +11,13 @@ namespace diapason {
 
 namespace {
 
+// UI Automation's LiveSetting property, which the annotation service hands
+// to UI Automation's view of the control, and its value Polite; the
+// toolchain's headers have neither.
+constexpr GUID kLiveSettingProperty = {
+    0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
+constexpr LONG kLiveSettingPolite = 1;
+
 IAccPropServices* services()
 {
     static IAccPropServices* const instance = [] {
@@ -48,6 +55,19 @@ void setAccessibleTexts(HWND control, const std::wstring& name, const std::wstri
     if (!description.empty()) {
         annotate(*accessible, control, PROPID_ACC_DESCRIPTION, description);
     }
+}
+
+void markLiveRegion(HWND control)
+{
+    IAccPropServices* const accessible = services();
+    if (accessible == nullptr) {
+        return;
+    }
+    VARIANT polite = {};
+    polite.vt = VT_I4;
+    polite.lVal = kLiveSettingPolite;
+    accessible->SetHwndProp(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                            kLiveSettingProperty, polite);
 }
 
 } // namespace diapason

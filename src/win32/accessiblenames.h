@@ -15,6 +15,13 @@ namespace diapason {
 // annotation service is missing.
 void setAccessibleTexts(HWND control, const std::wstring& name, const std::wstring& description);
 
+// Marks the control as a polite live region: when a live-region change is
+// raised on it, a screen reader speaks its name once it has finished what it
+// is saying. Nothing happens where the annotation service is missing or
+// declines it (Wine's does); the change is still raised and the name still
+// read.
+void markLiveRegion(HWND control);
+
 // The annotation service lives in COM: once per thread, before any window.
 void startAccessibleTexts();
 

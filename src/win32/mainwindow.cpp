@@ -7,6 +7,7 @@
 #include "controlstyles.h"
 #include "formlogic.h"
 #include "winansweringtone.h"
+#include "winannouncer.h"
 #include "windowclass.h"
 #include "windowdesign.h"
 #include "windowplacing.h"
@@ -46,8 +47,9 @@ struct MainWindow::Logic
           ReferencePitch reference)
         : panel(controls), messages(instance, window), pump(window),
           timer(window, kTimerId, static_cast<UINT>(design::kTimerIntervalMs)),
-          form(panel, tone, numbers, messages, pump, timer, reference)
+          announcer(instance, window), form(panel, tone, numbers, messages, pump, timer, reference)
     {
+        form.announceTo(announcer);
     }
 
     WinPanel panel;
@@ -55,6 +57,7 @@ struct MainWindow::Logic
     WinMessageBox messages;
     WinEventPump pump;
     WinLoopTimer timer;
+    WinAnnouncer announcer;
     FormLogic form;
 };
 

@@ -40,6 +40,9 @@ class ToneOutput;
 // the dialog keys send for Enter and Escape: neither may press a control.
 inline constexpr wchar_t kMainWindowClass[] = L"DiapasonMainForm";
 inline constexpr int kFirstControlId = 100;
+// The live region through which the results are told (winannouncer.h): no
+// control of the design's, so outside their ids.
+inline constexpr int kLiveRegionId = kFirstControlId - 1;
 
 class MainWindow
 {

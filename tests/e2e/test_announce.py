@@ -3,7 +3,8 @@
 
 """A screen reader beside the loop and the results: its questions answered
 while a piece sounds, its actions and the user's keys and clicks taken once
-the piece has ended, and each result told where the focus is."""
+the piece has ended, and each result told where the focus is; on both
+windows, each result spoken once, the focus left where the user put it."""
 
 import sys
 import time
@@ -13,7 +14,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from desktop import SAMPLE_RATE, wait_for
+from desktop import SAMPLE_RATE, DesktopError, wait_for
+from driver import MESSAGE_TITLE
 from program import BY_NAME, TIMEOUT, Program
 import scenario
 from scenario import BOTH, PIECE_MS, TONE_MS, Scenario
@@ -278,6 +280,115 @@ class ResultsToldTest(Scenario):
         self.heard.settle()
         # The 4 before the letter is a number of its own.
         self.assertEqual(self.heard.told(), [("txtFreq", "C-2")])
+
+
+class _Spoken:
+    """What a screen reader speaks of the results, whichever the window,
+    each text where that window tells it: the Qt window on the focused
+    control (_Told); the Win32 window in its live region, the region's
+    accessible name (the probe, listening as a screen reader does). A text
+    told anywhere else is given with where it was, so that it fails."""
+
+    def __init__(self, case):
+        self.qt = case.kind.name == "qt"
+        if self.qt:
+            # The window asks at its start which events are listened to.
+            self._told = _Told()
+            case.addCleanup(self._told.close)
+            case.program.close()
+            case.program = Program(scenario.desktop, scenario.program_path)
+            case.addCleanup(case.program.close)
+            self._told.program = case.program
+            self._taken = 0
+        else:
+            case.program.listen()
+        self.program = case.program
+
+    def _new(self):
+        if self.qt:
+            context = GLib.MainContext.default()
+            while context.iteration(False):
+                pass
+            told = self._told.told()
+            new, self._taken = told[self._taken:], len(told)
+            focus = self.program.focused_control()
+            return [text if control == focus else "%s (on %s)" % (text, control)
+                    for control, text in new]
+        return [change["text"] if change["from"] == "liveRegion" and
+                change["name"] == change["text"] and change["invisible"] is False else
+                "%s (from %s, named %s, invisible %s)" % (
+                    change["text"], change["from"], change["name"], change["invisible"])
+                for change in self.program.told()]
+
+    def take(self, count):
+        """The texts spoken since the last take, once `count` have been and
+        the window is idle again (anything more would have come by then)."""
+        spoken = []
+
+        def come():
+            spoken.extend(self._new())
+            return len(spoken) >= count
+
+        try:
+            wait_for(come, self.program.TIMEOUT, "%d results spoken" % count)
+        except DesktopError as error:
+            raise AssertionError("%s; spoken: %r" % (error, spoken)) from None
+        self.program.idle()
+        spoken.extend(self._new())
+        return spoken
+
+
+class ResultsSpokenTest(Scenario):
+    window_kinds = BOTH
+
+    def setUp(self):
+        super().setUp()
+        self.spoken = _Spoken(self)
+
+    def test_each_result_is_spoken_once_and_the_focus_stays(self):
+        program = self.program
+        # Each key waits for its result: a screen reader reads the text once
+        # the event has come, which a quicker key could have changed.
+        rows = [
+            # tag, the control the user is on, each key typed there (None:
+            # the control clicked) and what is spoken after it
+            ("a note typed: its frequency", "txtNote", [("C4", ["262 Hz"])]),
+            ("a frequency typed: the note of each key's number", "txtFreq",
+             [("4", ["C-2"]), ("4", ["F1"]), ("0", ["A4"])]),
+            ("a flat note says its flat", "txtFreq",
+             [("4", ["C-2"]), ("6", ["G1 (bémol)"]), ("6", ["B4 (bémol)"])]),
+            ("the flat box released: the new frequency", "chkBemol", [(None, ["494 Hz"])]),
+            ("the lowest string: its frequency, not its note", "optNote0",
+             [(None, ["165 Hz"])]),
+            ("the highest string", "optNote5", [(None, ["659 Hz"])]),
+            ("the note button, the value unchanged", "cmdNoteToFreq", [(None, ["659 Hz"])]),
+        ]
+        for tag, control, steps in rows:
+            with self.subTest(tag):
+                if steps[0][0] is not None:
+                    program.select_all_in(control)
+                for keys, spoken in steps:
+                    if keys is None:
+                        program.click(control)
+                    else:
+                        program.type(keys)
+                    self.assertEqual(self.spoken.take(len(spoken)), spoken, keys or control)
+                self.assertEqual(program.focused_control(), control)
+        self.assertEqual(program.panel()["txtFreq"], "659")
+
+    def test_a_refusal_speaks_nothing_but_its_message(self):
+        program = self.program
+        program.select_all_in("txtFreq")
+        program.type("4")
+        self.assertEqual(self.spoken.take(1), ["C-2"])
+        program.type("x")
+        boxes = wait_for(lambda: program.windows(MESSAGE_TITLE), program.TIMEOUT,
+                         "the message box")
+        program.keyboard_to_box(boxes[0])
+        program.key("Return")
+        wait_for(lambda: program.message_box() is None, program.TIMEOUT, "the box closed")
+        self.assertEqual(self.spoken.take(0), [])
+        self.assertEqual(program.panel()["txtFreq"], "4x")
 
 
 if __name__ == "__main__":

@@ -18,7 +18,8 @@ from scenario import OPENING, Scenario
 from screen import Legibility
 
 # name, place at 96 dpi, place at 192 dpi (client-area pixels: left, top,
-# width, height), in Tab order.
+# width, height), in Tab order; then the live region, no control of the
+# design's.
 PLACES = [
     ("txtNote", [8, 16, 49, 21], [16, 32, 98, 42]),
     ("cmdNoteToFreq", [64, 40, 25, 21], [128, 80, 50, 42]),
@@ -36,6 +37,9 @@ PLACES = [
     ("optNote3", [216, 7, 17, 17], [432, 14, 34, 34]),
     ("optNote4", [216, 27, 17, 17], [432, 54, 34, 34]),
     ("optNote5", [216, 47, 17, 17], [432, 94, 34, 34]),
+    # Where the results are told: shown to a screen reader, to the eye
+    # nothing at any dpi.
+    ("liveRegion", [0, 0, 0, 0], [0, 0, 0, 0]),
 ]
 
 

@@ -254,6 +254,20 @@ class WindowsProgram(Driver):
         """A box's text replaced (WM_SETTEXT), as a screen reader's action does."""
         self.answer("settext %s %s" % (name, text))
 
+    # --- a screen reader's ears
+
+    def listen(self):
+        """From now on the probe hears the window's live-region changes."""
+        if not self.ask("listen").get("listening"):
+            raise DesktopError("the probe could not listen to the window")
+
+    def told(self):
+        """The live-region changes heard since the last call, in order: each
+        {"from": the control (liveRegion for the window's live region),
+        "text": its text, "name": its accessible name, "invisible": its
+        accessible's state says so}, read as the event came."""
+        return self.ask("told")
+
     # --- the display
 
     def focus_window(self, window):

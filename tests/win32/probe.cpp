@@ -5,14 +5,14 @@
 // program's windows sees it: it finds the window by its class and each
 // control by its id, and asks them with the messages any program may send
 // (WM_GETTEXT, BM_GETCHECK), which the window answers on its own thread,
-// during a tone too, as it answers a screen reader's questions; what acts
-// on the window is answered once a tone under way has ended.
+// once that thread is free: after a tone, as a screen reader's question.
 //
 // One question a line on standard input, one answer a line of JSON on
 // standard output:
 //   window   title, client size, dpi, the focused control, the message box
 //   panel    the six values and the pressed preset
-//   places   every control's place in the client area
+//   places   every control's place in the client area, and the live
+//            region's (liveRegion)
 //   choose TITLE   the window asked about from then on, of several open
 //   ask QUESTION CONTROL   one question as a screen reader asks it, timed:
 //                  text, length (WM_GETTEXT, WM_GETTEXTLENGTH), check,
@@ -25,6 +25,16 @@
 //   idle           once the window's thread is free: a command of no
 //                  control, which changes nothing and, as every action,
 //                  is answered only once a tone under way has ended
+//   listen   from then on, what a screen reader hears of the window's
+//            process: its live-region changes
+//   told     the live-region changes heard since the last `told`: each the
+//            control it came from, its text, and its accessible name and
+//            whether it is invisible as the screen reader reads them then
+//
+// Once listening, the questions are answered on a thread with a message
+// loop, as a screen reader's events need: another thread reads the lines
+// and posts them to it, in order with the events the window has raised
+// before each.
 
 #include "mainwindow.h"
 #include "windowdesign.h"
@@ -35,6 +45,8 @@
 #include <oleacc.h>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 #include <windows.h>
 
 namespace {
@@ -200,6 +212,20 @@ std::string answerPanel()
            ",\"preset\":" + preset + "}";
 }
 
+// A control's place in the client area, as [left, top, width, height];
+// null for a control the window does not have.
+std::string placeOf(HWND window, HWND child)
+{
+    RECT place = {0, 0, 0, 0};
+    if (child == nullptr || GetWindowRect(child, &place) == 0) {
+        return "null";
+    }
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    return "[" + std::to_string(place.left) + "," + std::to_string(place.top) + "," +
+           std::to_string(place.right - place.left) + "," +
+           std::to_string(place.bottom - place.top) + "]";
+}
+
 std::string answerPlaces()
 {
     HWND const window = mainWindow();
@@ -208,15 +234,11 @@ std::string answerPlaces()
     }
     std::string out = "{";
     for (std::size_t i = 0; i < kControls.size(); ++i) {
-        RECT place = {0, 0, 0, 0};
-        GetWindowRect(control(window, i), &place);
-        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
-        out += (i == 0 ? "\"" : ",\"") + std::string(kControls[i].name) + "\":[" +
-               std::to_string(place.left) + "," + std::to_string(place.top) + "," +
-               std::to_string(place.right - place.left) + "," +
-               std::to_string(place.bottom - place.top) + "]";
+        out += (i == 0 ? "\"" : ",\"") + std::string(kControls[i].name) +
+               "\":" + placeOf(window, control(window, i));
     }
-    return out + "}";
+    return out + ",\"liveRegion\":" + placeOf(window, GetDlgItem(window, diapason::kLiveRegionId)) +
+           "}";
 }
 
 // Whether a popup menu is on screen, a context menu or the system menu.
@@ -248,7 +270,7 @@ std::optional<std::string> sent(HWND to, UINT message, WPARAM wParam = 0, LPARAM
     return std::to_string(static_cast<long long>(result));
 }
 
-std::optional<std::string> accessibleAnswer(HWND to, const std::string& question)
+std::optional<std::string> askAccessible(HWND to, const std::string& question)
 {
     IAccessible* accessible = nullptr;
     if (FAILED(AccessibleObjectFromWindow(to, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
@@ -280,6 +302,21 @@ std::optional<std::string> accessibleAnswer(HWND to, const std::string& question
         SysFreeString(text);
     }
     accessible->Release();
+    return answer;
+}
+
+// The accessible objects are COM's; asked on a thread of their own that
+// leaves COM once answered: with COM started for the probe's life, the
+// 96-dpi window read as 192 under Wine in half the runs.
+std::optional<std::string> accessibleAnswer(HWND to, const std::string& question)
+{
+    std::optional<std::string> answer;
+    std::thread asking([&] {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        answer = askAccessible(to, question);
+        CoUninitialize();
+    });
+    asking.join();
     return answer;
 }
 
@@ -345,6 +382,91 @@ std::string answerAction(const std::string& action, const std::string& rest)
     return timed(asked, sent(to, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())));
 }
 
+// The live-region changes heard, as a JSON list's items, once listening.
+std::vector<std::string> told;
+bool listening = false;
+
+std::string sourceOf(HWND from)
+{
+    HWND const window = GetParent(from);
+    const int id = GetDlgCtrlID(from);
+    if (window == nullptr || window != mainWindow()) {
+        return "null";
+    }
+    if (id == diapason::kLiveRegionId) {
+        return "\"liveRegion\"";
+    }
+    const int index = id - diapason::kFirstControlId;
+    if (index >= 0 && index < static_cast<int>(kControls.size())) {
+        return "\"" + std::string(kControls[static_cast<std::size_t>(index)].name) + "\"";
+    }
+    return "null";
+}
+
+// The name and whether it is shown, as a screen reader has them: through
+// the control's accessible. A screen reader passes over what is invisible.
+std::string accessibleView(HWND from, LONG object, LONG child)
+{
+    IAccessible* accessible = nullptr;
+    VARIANT item = {};
+    if (FAILED(AccessibleObjectFromEvent(from, static_cast<DWORD>(object),
+                                         static_cast<DWORD>(child), &accessible, &item)) ||
+        accessible == nullptr) {
+        return "\"name\":null,\"invisible\":null";
+    }
+    BSTR name = nullptr;
+    std::string out = "\"name\":";
+    out += accessible->get_accName(item, &name) == S_OK && name != nullptr ? quoted(name) : "null";
+    SysFreeString(name);
+    VARIANT state = {};
+    out += ",\"invisible\":";
+    if (SUCCEEDED(accessible->get_accState(item, &state)) && state.vt == VT_I4) {
+        out += (state.lVal & STATE_SYSTEM_INVISIBLE) != 0 ? "true" : "false";
+    } else {
+        out += "null";
+    }
+    accessible->Release();
+    return out;
+}
+
+void CALLBACK liveRegionChanged(HWINEVENTHOOK /*hook*/, DWORD event, HWND from, LONG object,
+                                LONG child, DWORD /*thread*/, DWORD /*time*/)
+{
+    if (event != EVENT_OBJECT_LIVEREGIONCHANGED || from == nullptr) {
+        return;
+    }
+    told.push_back("{\"from\":" + sourceOf(from) + ",\"text\":" + quoted(textOf(from)) + "," +
+                   accessibleView(from, object, child) + "}");
+}
+
+std::string answerListen()
+{
+    HWND const window = mainWindow();
+    DWORD process = 0;
+    if (window == nullptr || GetWindowThreadProcessId(window, &process) == 0) {
+        return "{\"listening\":false}";
+    }
+    // The accessibles asked for each event are COM objects.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // Out of context, as a screen reader listens: the events come to this
+    // thread's message loop, from the window's process alone.
+    const HWINEVENTHOOK hook =
+        SetWinEventHook(EVENT_OBJECT_LIVEREGIONCHANGED, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
+                        liveRegionChanged, process, 0, WINEVENT_OUTOFCONTEXT);
+    listening = hook != nullptr;
+    return listening ? "{\"listening\":true}" : "{\"listening\":false}";
+}
+
+std::string answerTold()
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        out += (i == 0 ? "" : ",") + told[i];
+    }
+    told.clear();
+    return out + "]";
+}
+
 bool readLine(std::string& line)
 {
     line.clear();
@@ -370,6 +492,93 @@ void writeLine(const std::string& text)
               &written, nullptr);
 }
 
+// A line read (its text owned by the message), or the input's end.
+constexpr UINT kLineRead = WM_APP;
+
+DWORD WINAPI readLines(void* answering)
+{
+    const DWORD thread = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(answering));
+    std::string line;
+    while (readLine(line)) {
+        PostThreadMessageW(thread, kLineRead, 0, reinterpret_cast<LPARAM>(new std::string(line)));
+    }
+    PostThreadMessageW(thread, kLineRead, 0, 0);
+    return 0;
+}
+
+void answer(const std::string& line)
+{
+    if (line == "window") {
+        writeLine(answerWindow());
+    } else if (line == "panel") {
+        writeLine(answerPanel());
+    } else if (line == "places") {
+        writeLine(answerPlaces());
+    } else if (line == "menu") {
+        writeLine(answerMenu());
+    } else if (line == "system menu") {
+        // What Alt+Space sends the window, which a window manager keeps
+        // for its own menu.
+        HWND const window = mainWindow();
+        const bool sent =
+            window != nullptr && PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, L' ') != FALSE;
+        writeLine(sent ? "{\"sent\":true}" : "{\"sent\":false}");
+    } else if (line.rfind("choose ", 0) == 0) {
+        chosenTitle = diapason::wideFromUtf8(std::string_view(line).substr(7));
+        writeLine("{\"chosen\":true}");
+    } else if (line.rfind("ask ", 0) == 0) {
+        const std::string asked = line.substr(4);
+        const std::size_t space = asked.find(' ');
+        writeLine(space == std::string::npos
+                      ? std::string("{\"error\":\"no control\"}")
+                      : answerQuestion(asked.substr(0, space), asked.substr(space + 1)));
+    } else if (line == "idle") {
+        HWND const window = mainWindow();
+        const Clock::time_point asked = Clock::now();
+        writeLine(timed(asked, window != nullptr ? sent(window, WM_COMMAND) : std::nullopt));
+    } else if (line.rfind("click ", 0) == 0) {
+        writeLine(answerAction("click", line.substr(6)));
+    } else if (line.rfind("settext ", 0) == 0) {
+        writeLine(answerAction("settext", line.substr(8)));
+    } else if (line == "listen") {
+        writeLine(answerListen());
+    } else if (line == "told") {
+        writeLine(answerTold());
+    } else {
+        writeLine("{\"error\":\"unknown question\"}");
+    }
+}
+
+// From `listen` on, the lines come from the reader thread, each answered in
+// this thread's message loop, where the screen reader's events come too.
+int answerWhileListening()
+{
+    MSG message;
+    // The thread's message queue, before the reader posts to it.
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    HANDLE const reader = CreateThread(
+        nullptr, 0, readLines, reinterpret_cast<void*>(static_cast<UINT_PTR>(GetCurrentThreadId())),
+        0, nullptr);
+    if (reader == nullptr) {
+        return 1;
+    }
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.message != kLineRead || message.hwnd != nullptr) {
+            DispatchMessageW(&message);
+            continue;
+        }
+        auto* const line = reinterpret_cast<std::string*>(message.lParam);
+        if (line == nullptr) {
+            break;
+        }
+        answer(*line);
+        delete line;
+    }
+    WaitForSingleObject(reader, INFINITE);
+    CloseHandle(reader);
+    return 0;
+}
+
 } // namespace
 
 int main()
@@ -377,44 +586,15 @@ int main()
     // Places and sizes as the window has them, not scaled for a program
     // that knows no dpi.
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    // The accessible objects are COM's.
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // Until then the lines are read and answered here, one after the other:
+    // a probe waiting in a message loop made the window's loop pieces end
+    // late under Wine (windows.e2e.loop, by 10 to 120 ms in four runs of
+    // nine), a probe blocked on its input does not.
     std::string line;
     while (readLine(line)) {
-        if (line == "window") {
-            writeLine(answerWindow());
-        } else if (line == "panel") {
-            writeLine(answerPanel());
-        } else if (line == "places") {
-            writeLine(answerPlaces());
-        } else if (line == "menu") {
-            writeLine(answerMenu());
-        } else if (line == "system menu") {
-            // What Alt+Space sends the window, which a window manager keeps
-            // for its own menu.
-            HWND const window = mainWindow();
-            const bool sent =
-                window != nullptr && PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, L' ') != FALSE;
-            writeLine(sent ? "{\"sent\":true}" : "{\"sent\":false}");
-        } else if (line.rfind("ask ", 0) == 0) {
-            const std::string asked = line.substr(4);
-            const std::size_t space = asked.find(' ');
-            writeLine(space == std::string::npos
-                          ? std::string("{\"error\":\"no control\"}")
-                          : answerQuestion(asked.substr(0, space), asked.substr(space + 1)));
-        } else if (line == "idle") {
-            HWND const window = mainWindow();
-            const Clock::time_point asked = Clock::now();
-            writeLine(timed(asked, window != nullptr ? sent(window, WM_COMMAND) : std::nullopt));
-        } else if (line.rfind("click ", 0) == 0) {
-            writeLine(answerAction("click", line.substr(6)));
-        } else if (line.rfind("settext ", 0) == 0) {
-            writeLine(answerAction("settext", line.substr(8)));
-        } else if (line.rfind("choose ", 0) == 0) {
-            chosenTitle = diapason::wideFromUtf8(std::string_view(line).substr(7));
-            writeLine("{\"chosen\":true}");
-        } else {
-            writeLine("{\"error\":\"unknown question\"}");
+        answer(line);
+        if (listening) {
+            return answerWhileListening();
         }
     }
     return 0;
