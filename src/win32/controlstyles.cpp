@@ -17,6 +17,12 @@ COLORREF toColorRef(std::uint32_t rgb)
     return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
+std::uint32_t fromColorRef(COLORREF colour)
+{
+    return (std::uint32_t{GetRValue(colour)} << 16) | (std::uint32_t{GetGValue(colour)} << 8) |
+           std::uint32_t{GetBValue(colour)};
+}
+
 bool isColour(std::uint32_t value)
 {
     return value != design::kSystemColour && value != design::kTransparent;

@@ -24,5 +24,7 @@ std::wstring creationText(const design::Control& control);
 // A colour of the design (not the system's, not transparent), as GDI takes it.
 bool isColour(std::uint32_t value);
 COLORREF toColorRef(std::uint32_t rgb);
+// A colour GDI gives (a text colour, a system colour) as the design's 0xRRGGBB.
+std::uint32_t fromColorRef(COLORREF colour);
 
 } // namespace diapason

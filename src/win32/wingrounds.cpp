@@ -45,11 +45,7 @@ LRESULT ControlGrounds::colour(HWND window, std::size_t index, HDC dc, HWND cont
         // The system's text colour, which the default handling has just set,
         // unless it would not read on the design's own ground (a dark or a
         // high-contrast scheme's light text on the note box's white).
-        const COLORREF given = GetTextColor(dc);
-        const std::uint32_t systemText = (std::uint32_t{GetRValue(given)} << 16) |
-                                         (std::uint32_t{GetGValue(given)} << 8) |
-                                         std::uint32_t{GetBValue(given)};
-        SetTextColor(dc, toColorRef(design::textColourOf(design, systemText)));
+        SetTextColor(dc, toColorRef(design::textColourOf(design, fromColorRef(GetTextColor(dc)))));
     }
     if (design.groundColour == design::kTransparent && m_background != nullptr) {
         SetBkMode(dc, TRANSPARENT);

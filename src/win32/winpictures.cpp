@@ -29,13 +29,6 @@ std::wstring pictureResource(std::string_view base, int scale)
     return name;
 }
 
-std::uint32_t systemColour(int index)
-{
-    const COLORREF colour = GetSysColor(index);
-    return (std::uint32_t{GetRValue(colour)} << 16) | (std::uint32_t{GetGValue(colour)} << 8) |
-           std::uint32_t{GetBValue(colour)};
-}
-
 SIZE bitmapSize(HBITMAP bitmap)
 {
     BITMAP info = {};
@@ -127,8 +120,8 @@ bool drawChosenString(HWND button, HDC dc, RECT place, bool focused, UINT dpi)
     DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED);
     const int edge = scaled(2);
     InflateRect(&face, -edge, -edge);
-    const design::Colours colours = design::chosenStringColours(systemColour(COLOR_HIGHLIGHT),
-                                                                systemColour(COLOR_HIGHLIGHTTEXT));
+    const design::Colours colours = design::chosenStringColours(
+        fromColorRef(GetSysColor(COLOR_HIGHLIGHT)), fromColorRef(GetSysColor(COLOR_HIGHLIGHTTEXT)));
     HBRUSH const ground = CreateSolidBrush(toColorRef(colours.ground));
     FillRect(dc, &face, ground);
     DeleteObject(ground);
