@@ -728,6 +728,11 @@ constexpr std::int64_t kPiece = 48000;
 // whatever a loaded machine adds, the server's answer and the distance kept
 // from its read index (20 ms at a change of pitch).
 constexpr std::int64_t kJoinWithin = 2400;
+// How late past the last piece's end the fade-out may come: the tick's 10 ms,
+// the server's answer, the 5 ms kept from its read index and a loaded
+// machine's lateness (24 ms seen under AddressSanitizer). A fade-out that
+// waited for the piece's carrying on would come 300 ms late.
+constexpr std::int64_t kEndWithin = 2400;
 
 void expectOneContinuousTone(const HeardLoop& loop, std::int64_t joinWithin, std::int64_t endWithin)
 {
@@ -763,8 +768,7 @@ TEST_P(PulseToneTest, ALoopIsOneToneWithOnePhaseThroughItsPiecesAndItsChangeOfPi
         heardTones(1);
         return std::span<const std::int16_t>(m_samples);
     });
-    // The fade-out within 20 ms of the last piece's end.
-    expectOneContinuousTone(loop, kJoinWithin, 960);
+    expectOneContinuousTone(loop, kJoinWithin, kEndWithin);
 }
 
 // The timbre of each mark of a loop as the output made it.
@@ -793,7 +797,7 @@ TEST_P(PulseToneTest, ARichLoopIsOneToneWithOnePhaseThroughItsPiecesAndItsChange
                                         heardTones(1);
                                         return std::span<const std::int16_t>(m_samples);
                                     });
-    expectOneContinuousTone(loop, kJoinWithin, 960);
+    expectOneContinuousTone(loop, kJoinWithin, kEndWithin);
     EXPECT_EQ(timbresOf(loop), (std::vector<Timbre>{Timbre::Rich, Timbre::Rich, Timbre::Rich,
                                                     Timbre::Rich, Timbre::Rich}));
 }
@@ -814,7 +818,7 @@ TEST_P(PulseToneTest, ALoopTakesANewTimbreAtItsNextPieceWithThePhaseGoingOn)
                                         heardTones(1);
                                         return std::span<const std::int16_t>(m_samples);
                                     });
-    expectOneContinuousTone(loop, kJoinWithin, 960);
+    expectOneContinuousTone(loop, kJoinWithin, kEndWithin);
     EXPECT_EQ(timbresOf(loop), (std::vector<Timbre>{Timbre::Pure, Timbre::Pure, Timbre::Rich,
                                                     Timbre::Rich, Timbre::Rich}));
 }
@@ -943,9 +947,9 @@ TEST_P(SlowSinkToneTest, ALoopIsOneToneWithOnePhaseThroughItsPiecesAndItsChangeO
         heardTones(1);
         return std::span<const std::int16_t>(m_samples);
     });
-    // The fade-out within 20 ms of the last piece's end, and a graph cycle more.
+    // The fade-out, as the joins, a graph cycle later at most.
     expectOneContinuousTone(loop, kJoinWithin + GetParam().forcedQuantum,
-                            960 + GetParam().forcedQuantum);
+                            kEndWithin + GetParam().forcedQuantum);
 }
 
 INSTANTIATE_TEST_SUITE_P(Quanta, SlowSinkToneTest, ::testing::ValuesIn(slowSinks()), setupName);
