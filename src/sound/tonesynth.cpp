@@ -186,6 +186,10 @@ void ContinuousTone::render(std::int64_t first, std::span<std::int16_t> out) con
     const int beforeAtNewPitch = before.harmonicsBelowFoldAt(m_frequencyHz);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const std::int64_t frame = first + static_cast<std::int64_t>(i);
+        if (m_end >= 0 && frame >= m_end + m_fadeFrames) {
+            out[i] = 0; // faded out: the silence written after it costs nothing to make
+            continue;
+        }
         double level = 1.0;
         if (frame < m_fadeFrames) {
             level = envelope(frame, frame + m_fadeFrames + 1, m_fadeFrames);

@@ -3,6 +3,8 @@
 
 #include "pulse/tonepulse.h"
 
+#include "pulse/pulsesession.h"
+#include "pulse/tonewriter.h"
 #include "soundlog.h"
 #include "toneanalysis.h"
 #include "toneserverconfig.h"
@@ -737,7 +739,7 @@ constexpr std::int64_t kEndWithin = 2400;
 void expectOneContinuousTone(const HeardLoop& loop, std::int64_t joinWithin, std::int64_t endWithin)
 {
     ASSERT_FALSE(loop.marks.empty());
-    ASSERT_EQ(loop.sounding.size(), 1u) << "the loop broke into " << loop.sounding.size();
+    ASSERT_EQ(loop.sounding.size(), 1u) << "the loop broke: " << describe(loop);
     EXPECT_EQ(loop.match.mismatches, 0)
         << "from frame " << loop.match.firstMismatch << ", off by up to " << loop.match.worstError;
     // One start, then each change no earlier than the last piece's end and
@@ -950,6 +952,67 @@ TEST_P(SlowSinkToneTest, ALoopIsOneToneWithOnePhaseThroughItsPiecesAndItsChangeO
     // The fade-out, as the joins, a graph cycle later at most.
     expectOneContinuousTone(loop, kJoinWithin + GetParam().forcedQuantum,
                             kEndWithin + GetParam().forcedQuantum);
+}
+
+// A join is written over what is queued, a little past the read index, and
+// the rest of it is made while the server plays on. Made slowly here (a
+// loaded machine): the server reads whole cycles in the meantime, which the
+// join's first write must fill, or they sound as silence in the tone.
+TEST_P(SlowSinkToneTest, AJoinWrittenOverWhatIsQueuedKeepsTheToneWhileItsRestIsMade)
+{
+    constexpr std::int64_t kJoinFrames = 48000;
+    constexpr auto kSlowRest = 200ms;
+    ContinuousTone tone(440);
+    const std::int64_t fade = tone.fadeFrames();
+    std::int64_t lastJoin = 0;
+    PulseSession session("libpulse.so.0");
+    ASSERT_TRUE(session.startLoop());
+    {
+        // The writes reach the server once the lock is given up, as each write's
+        // waits do.
+        const PulseSession::Lock lock(session);
+        ASSERT_TRUE(session.connect(Clock::now() + 5s));
+        ToneWriter writer;
+        tone.endAt(kJoinFrames);
+        ASSERT_TRUE(writer.write(
+            session,
+            [&](std::int64_t first, std::span<std::int16_t> out) { tone.render(first, out); },
+            kJoinFrames + fade, 0, PulseSession::Seek::OnRead, Clock::now() + 5s));
+        // Where the tone's first frame lies in the stream: all that was written
+        // and the silence after it end at the write index.
+        ASSERT_TRUE(session.answers(Clock::now() + 1s));
+        ASSERT_TRUE(session.indices());
+        const std::int64_t origin =
+            session.indices()->write - (kJoinFrames + fade + kLargestCycleFrames);
+        for (int join = 0; join < 3; ++join) {
+            SCOPED_TRACE("join " + std::to_string(join));
+            ASSERT_TRUE(session.sleepUntil(Clock::now() + 300ms));
+            ASSERT_TRUE(session.answers(Clock::now() + 1s));
+            const std::optional<StreamIndices> said = session.indices();
+            ASSERT_TRUE(said);
+            const std::int64_t at = said->read + kJoinAheadFrames;
+            lastJoin = at - origin;
+            tone.endAt(lastJoin + kJoinFrames);
+            bool slowed = false;
+            const FrameSource source = [&](std::int64_t first, std::span<std::int16_t> out) {
+                if (first > 0 && !slowed) {
+                    slowed = true;
+                    std::this_thread::sleep_for(kSlowRest);
+                }
+                tone.render(lastJoin + first, out);
+            };
+            ASSERT_TRUE(writer.write(session, source, kJoinFrames + fade, at,
+                                     PulseSession::Seek::At, Clock::now() + 5s));
+            ASSERT_TRUE(slowed);
+        }
+    }
+    const std::vector<Segment> heard = heardTones(1);
+    ASSERT_EQ(heard.size(), 1u) << "the tone broke into " << heard.size();
+    std::vector<std::int16_t> expected(static_cast<std::size_t>(lastJoin + kJoinFrames + fade));
+    tone.render(0, expected);
+    const ToneMatch match = testing::matchTone(m_samples, expected, heard[0].first);
+    EXPECT_EQ(match.mismatches, 0)
+        << "from frame " << match.firstMismatch << ", off by up to " << match.worstError;
 }
 
 INSTANTIATE_TEST_SUITE_P(Quanta, SlowSinkToneTest, ::testing::ValuesIn(slowSinks()), setupName);

@@ -21,6 +21,12 @@ constexpr std::int64_t kPieceFrames = kToneSampleRate / 2;
 // The first piece is short, so that the server has the tone's start after
 // the time it takes to make 25 ms of it, not half a second.
 constexpr std::int64_t kFirstPieceFrames = kToneSampleRate / 40;
+// But written over what is queued (a loop's join, its fade-out), the first
+// piece is all the server has from there on: PipeWire's plays a cycle it
+// cannot fill as silence, a dip in the loop or a click at its end, and one
+// cycle may pass between its answer and the write's arrival. So that first
+// piece holds two of the largest cycles more, made before any of it goes.
+constexpr std::int64_t kFirstOverQueuedFrames = kFirstPieceFrames + 2 * kLargestCycleFrames;
 
 } // namespace
 
@@ -35,8 +41,10 @@ bool ToneWriter::write(PulseSession& session, const FrameSource& source, std::in
                 return false;
             }
         }
+        const std::int64_t firstCount =
+            seek == PulseSession::Seek::At ? kFirstOverQueuedFrames : kFirstPieceFrames;
         const std::int64_t count =
-            std::min(written == 0 ? kFirstPieceFrames : kPieceFrames, total - written);
+            std::min(written == 0 ? firstCount : kPieceFrames, total - written);
         m_piece.resize(static_cast<std::size_t>(count));
         {
             const PulseSession::Unlock unlocked(session);
