@@ -3,6 +3,7 @@
 
 #include "answeringtone.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QEvent>
@@ -27,8 +28,16 @@ namespace {
 const QString kAccessiblePath = QStringLiteral("/org/a11y/atspi/accessible");
 
 // How often the window's thread looks for questions while a tone sounds: an
-// answer waits that long at most, far below a screen reader's patience.
+// answer waits that long at most, far below a screen reader's patience. A
+// reader asks in bursts (a focus, a key, a result read out); between them,
+// as through most of a drone, it is silent, and the look comes less often.
 constexpr std::chrono::milliseconds kAnswerInterval{5};
+constexpr std::chrono::milliseconds kQuietAnswerInterval{40};
+// How long after a call the reader counts as asking still.
+constexpr std::chrono::seconds kBurst{1};
+// With no screen reader, the wait only wakes for the call's return: this is
+// merely how long it may go without a look should that wake-up be missed.
+constexpr std::chrono::seconds kUnansweredInterval{10};
 // How long an action let go at a tone's end may take to come back from
 // QtDBus's thread: a round trip of well under a millisecond.
 constexpr std::chrono::milliseconds kActionReturn{50};
@@ -83,6 +92,7 @@ private:
     QPointer<QObject> m_bridge;
     std::deque<Call> m_undelivered;
     const CallReturned* m_over = nullptr;
+    std::chrono::steady_clock::time_point m_lastCall;
 };
 
 // The application's one gate, which goes with the application; the spy, which
@@ -132,7 +142,8 @@ void ScreenReaderGate::seen(const QDBusMessage& message)
         // ended; the questions before it are answered meanwhile.
         answer(false);
     }
-    m_undelivered.push_back({kind, std::chrono::steady_clock::now()});
+    m_lastCall = std::chrono::steady_clock::now();
+    m_undelivered.push_back({kind, m_lastCall});
 }
 
 bool ScreenReaderGate::actionUndelivered()
@@ -187,7 +198,9 @@ void ScreenReaderGate::answer(bool takeNewCalls)
             // The spy's posted calls, on the application object.
             QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
         }
-    } while (!(*m_over)(kAnswerInterval));
+    } while (!(*m_over)(std::chrono::steady_clock::now() - m_lastCall < kBurst
+                            ? kAnswerInterval
+                            : kQuietAnswerInterval));
 }
 
 void ScreenReaderGate::answerWhile(const CallReturned& over)
@@ -228,6 +241,14 @@ AnsweringTone::AnsweringTone(ToneOutput& tone) : ThreadedToneOutput(tone)
 
 void AnsweringTone::serveWhileCalled(const CallReturned& returned)
 {
+    if (!QAccessible::isActive()) {
+        // No screen reader listens, so none asks: a drone then wakes the
+        // window's thread once a piece, not every few milliseconds. One that
+        // comes during the tone is answered from the next tone on.
+        while (!returned(kUnansweredInterval)) {
+        }
+        return;
+    }
     ScreenReaderGate::instance().answerWhile(returned);
 }
 
