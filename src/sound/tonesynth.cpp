@@ -234,10 +234,20 @@ std::vector<std::int16_t> synthesizeTone(std::int32_t frequencyHz, std::int32_t 
     return samples;
 }
 
-void ContinuousToneStream::fadeOut()
+void ContinuousToneStream::setToneAt(std::int64_t frame, std::int32_t frequencyHz, Timbre timbre)
+{
+    if (m_changes.empty() && frame <= m_frame) {
+        m_tone.change(m_frame, frequencyHz, timbre);
+        return;
+    }
+    const std::int64_t after = m_changes.empty() ? m_frame : m_changes.back().at;
+    m_changes.push_back({std::max(frame, after), frequencyHz, timbre});
+}
+
+void ContinuousToneStream::fadeOutAt(std::int64_t frame)
 {
     if (m_tone.end() < 0) {
-        m_tone.endAt(m_frame);
+        m_tone.endAt(std::max(frame, m_frame));
     }
 }
 
@@ -251,8 +261,21 @@ std::int64_t ContinuousToneStream::fadeOutLeft() const
 
 void ContinuousToneStream::render(std::span<std::int16_t> out)
 {
-    m_tone.render(m_frame, out);
-    m_frame += static_cast<std::int64_t>(out.size());
+    while (!out.empty()) {
+        if (!m_changes.empty() && m_changes.front().at <= m_frame) {
+            const Change change = m_changes.front();
+            m_changes.pop_front();
+            m_tone.change(m_frame, change.frequencyHz, change.timbre);
+            continue;
+        }
+        const std::int64_t upTo =
+            m_changes.empty() ? std::numeric_limits<std::int64_t>::max() : m_changes.front().at;
+        const auto count = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(out.size()), upTo - m_frame));
+        m_tone.render(m_frame, out.first(count));
+        m_frame += static_cast<std::int64_t>(count);
+        out = out.subspan(count);
+    }
 }
 
 } // namespace diapason

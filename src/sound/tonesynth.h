@@ -10,6 +10,7 @@
 #include "tonetiming.h"
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <vector>
@@ -92,7 +93,9 @@ std::vector<std::int16_t> synthesizeTone(std::int32_t frequencyHz, std::int32_t 
 
 // A ContinuousTone rendered frame after frame, for an output that hands its
 // device one block after another: a change of pitch or the fade-out takes
-// effect from the next frame rendered.
+// effect from the next frame rendered, or from a frame further on that it is
+// given (a loop's piece queued before the one before it has all been
+// rendered begins where that one ends).
 class ContinuousToneStream
 {
 public:
@@ -102,23 +105,40 @@ public:
     {
     }
 
-    void setFrequency(std::int32_t frequencyHz) { m_tone.changePitch(m_frame, frequencyHz); }
+    void setFrequency(std::int32_t frequencyHz) { setTone(frequencyHz, m_tone.timbre()); }
     void setTone(std::int32_t frequencyHz, Timbre timbre)
     {
-        m_tone.change(m_frame, frequencyHz, timbre);
+        setToneAt(m_frame, frequencyHz, timbre);
     }
+    // From the stream's `frame` on, or from the next frame rendered if that
+    // is later; after every change asked for before it.
+    void setToneAt(std::int64_t frame, std::int32_t frequencyHz, Timbre timbre);
+    // The pitch and timbre of the frames rendered last.
     std::int32_t frequency() const { return m_tone.frequency(); }
     Timbre timbre() const { return m_tone.timbre(); }
+    // The frames rendered so far.
+    std::int64_t rendered() const { return m_frame; }
     // The next frames rendered are the fade-out.
-    void fadeOut();
+    void fadeOut() { fadeOutAt(m_frame); }
+    // The fade-out from the stream's `frame` on, or from the next frame
+    // rendered if that is later; a fade-out already set stays.
+    void fadeOutAt(std::int64_t frame);
     bool finished() const { return fadeOutLeft() == 0; }
-    // Frames of the fade-out still to render; -1 before fadeOut().
+    // Frames still to render until the fade-out has ended, those before it
+    // when it was asked for further on included; -1 before one is asked for.
     std::int64_t fadeOutLeft() const;
     void render(std::span<std::int16_t> out);
 
 private:
+    struct Change
+    {
+        std::int64_t at;
+        std::int32_t frequencyHz;
+        Timbre timbre;
+    };
     ContinuousTone m_tone;
     std::int64_t m_frame = 0;
+    std::deque<Change> m_changes; // ahead of m_frame, in order
 };
 
 } // namespace diapason

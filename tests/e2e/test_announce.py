@@ -28,10 +28,11 @@ QUESTION_S = 0.1
 JOIN_LATE_MS = 60
 # The release's fade-out after the last piece (scenario.LOOP_LONGER_MS).
 LOOP_LONGER_MS = 40
-# How much sooner than its end is recorded a piece may return: the output
-# returns once the piece is queued (waveOut keeps 100 ms ahead), and the
-# recording lags what has been played.
-RETURNS_AHEAD_S = 0.15
+# How much sooner than its end is recorded a piece may return: waveOut's
+# output returns 200 ms before the piece's end (the 100 ms it keeps queued,
+# and 100 ms for the window to come back with its next tick before the end),
+# and the recording lags what has been played.
+RETURNS_AHEAD_S = 0.25
 
 
 class LoopQuestionsTest(Scenario):

@@ -299,6 +299,89 @@ TEST(ContinuousToneStream, FadesOutOverFourMillisecondsThenStaysSilent)
     tone.render(after);
     EXPECT_EQ(after, std::vector<std::int16_t>(10, 0));
 }
+
+// A loop's next piece is often queued before the one before it has all been
+// rendered: its pitch waits for its frame, whatever the blocks rendered.
+TEST(ContinuousToneStream, AChangeAskedAheadTakesEffectAtItsFrame)
+{
+    struct Change
+    {
+        std::int64_t at;
+        std::int32_t hz;
+    };
+    struct Case
+    {
+        const char* tag;
+        std::vector<Change> changes; // asked for once 201 frames are rendered
+        std::vector<std::size_t> blocks;
+        std::vector<std::int16_t> after;
+    };
+    const Case cases[] = {
+        {"four frames ahead, one block",
+         {{205, 6000}},
+         {10},
+         {8192, 0, -8192, 0, 8192, 5792, 0, -5792, -8192, -5792}},
+        {"four frames ahead, a block ending there",
+         {{205, 6000}},
+         {4, 6},
+         {8192, 0, -8192, 0, 8192, 5792, 0, -5792, -8192, -5792}},
+        {"four frames ahead, blocks across it",
+         {{205, 6000}},
+         {3, 1, 1, 5},
+         {8192, 0, -8192, 0, 8192, 5792, 0, -5792, -8192, -5792}},
+        {"a frame rendered already: the next one",
+         {{150, 6000}},
+         {6},
+         {8192, 5792, 0, -5792, -8192, -5792}},
+        {"two ahead, each at its frame",
+         {{205, 6000}, {209, 12000}},
+         {12},
+         {8192, 0, -8192, 0, 8192, 5792, 0, -5792, -8192, 0, 8192, 0}},
+        {"the second asked for an earlier frame: after the first",
+         {{207, 12000}, {203, 6000}},
+         {10},
+         {8192, 0, -8192, 0, 8192, 0, -8192, -5792, 0, 5792}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        ContinuousToneStream tone(12000);
+        std::vector<std::int16_t> before(201);
+        tone.render(before);
+        for (const Change& change : c.changes) {
+            tone.setToneAt(change.at, change.hz, Timbre::Pure);
+        }
+        std::vector<std::int16_t> after;
+        for (const std::size_t size : c.blocks) {
+            std::vector<std::int16_t> block(size);
+            tone.render(block);
+            after.insert(after.end(), block.begin(), block.end());
+        }
+        EXPECT_EQ(after, c.after);
+    }
+}
+
+TEST(ContinuousToneStream, AFadeOutAskedAheadComesAtItsFrame)
+{
+    ContinuousToneStream tone(12000);
+    std::vector<std::int16_t> steady(400);
+    tone.render(steady);
+    tone.fadeOutAt(500);
+    EXPECT_EQ(tone.fadeOutLeft(), 292);
+    std::vector<std::int16_t> carried(100);
+    tone.render(carried);
+    EXPECT_EQ(*std::min_element(carried.begin(), carried.end()), -8192);
+    EXPECT_EQ(std::vector<std::int16_t>(carried.end() - 4, carried.end()),
+              (std::vector<std::int16_t>{0, 8192, 0, -8192}));
+    std::vector<std::int16_t> fade(192);
+    tone.render(fade);
+    EXPECT_TRUE(tone.finished());
+    EXPECT_GE(*std::max_element(fade.begin(), fade.begin() + 4), 8180);
+    EXPECT_EQ(fade.back(), 0);
+    // Asked again, for a frame further on, the fade-out already set stays.
+    tone.fadeOutAt(2000);
+    EXPECT_TRUE(tone.finished());
+}
+
 // The level of one frequency in `samples` at 48 kHz, in dB against full
 // scale's sine: a single DFT bin over whole cycles of the fundamental.
 double levelAt(std::span<const std::int16_t> samples, double hz)

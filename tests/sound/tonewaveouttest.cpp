@@ -332,8 +332,9 @@ TEST_F(WaveOutTone, LoopPiecesJoinIntoOneToneThatCarriesOnUntilTheLoopEndsAndThe
     piece(440);
     piece(440);
     piece(660);
-    // A piece that comes late finds the tone still sounding.
-    std::this_thread::sleep_for(150ms);
+    // A piece that comes late finds the tone still sounding: 150 ms after
+    // the 100 ms that a call returns before its piece's end.
+    std::this_thread::sleep_for(250ms);
     piece(660);
     // A tone asked for during the loop joins it as a piece does.
     m_output.play(440, 100);
@@ -409,10 +410,13 @@ TEST_F(WaveOutTone, LoopPiecesJoinIntoOneToneThatCarriesOnUntilTheLoopEndsAndThe
 
     const double tail = ms(m_recording.arrivalOf(first + loop.last) - ended);
     for (std::size_t i = 0; i < pieceCalls.size(); ++i) {
-        // The first piece ends, all of it queued, before its length has
-        // passed; each after it lasts a piece, give or take how unevenly the
-        // device reports blocks played (Wine's in periods of 10 ms).
-        if (i > 0) {
+        // The first two pieces end, queued, before their length has passed:
+        // a call returns 200 ms before its piece has played (what is queued
+        // ahead of the device, and the window's time to come back). Each
+        // after them lasts a piece, give or take how unevenly the device
+        // reports blocks played (Wine's in periods of 10 ms), but for the
+        // late one, which waits for nothing.
+        if (i > 1 && i != 4) {
             EXPECT_GE(pieceCalls[i], 85.0) << "piece " << i;
         }
         EXPECT_LE(pieceCalls[i], 350.0) << "piece " << i;
@@ -541,7 +545,8 @@ struct LoopEndRow
     const char* tag;
     int pieces;
     std::int32_t pieceMs;
-    // From the last piece's return to endLoop: none, or the window's tick.
+    // From the last piece's return to endLoop: none, the window's tick, or
+    // a window that first takes what was typed during the piece.
     std::chrono::milliseconds wait;
     // Ended by a piece that cannot sound (a tick whose frequency is out of
     // range) rather than by endLoop.
@@ -552,6 +557,8 @@ constexpr LoopEndRow kLoopEnds[] = {
     {"ended as the last of three pieces returns", 3, 300, 0ms},
     {"ended a tick after the last of three pieces", 3, 300, 10ms},
     {"ended a tick after the first piece", 1, 1000, 10ms},
+    {"ended 80 ms after the first piece, by a window busy with keys", 1, 1000, 80ms},
+    {"ended 150 ms after the first piece, by a window late", 1, 1000, 150ms},
     {"ended by a piece that cannot sound", 3, 300, 10ms, true},
 };
 
@@ -593,13 +600,14 @@ TEST_F(WaveOutTone, LoopFadesOutWithinTwentyMillisecondsOfItsLastPiecesEnd)
         }
         ASSERT_EQ(segments.size(), 1u) << "a gap in the loop, twice";
         // The pieces, whose fade-in and fade-out feet fall under the
-        // threshold, then the loop carrying on for the wait and at most 15 ms
-        // more (a period of Wine's, 10 ms, which it reports played at once,
-        // and a block being queued), then the fade-out of 4 ms: with the
-        // window's tick, under 20 ms in all before the fade-out.
+        // threshold, then the fade-out of 4 ms. A call returns 100 ms before
+        // its piece is all queued: the loop carries on only for what the
+        // wait took beyond that, and at most 15 ms more (a period of Wine's,
+        // 10 ms, which it reports played at once, and a block being queued).
         const double pieces = row.pieces * row.pieceMs;
+        const double late = std::max(0.0, waited - 100.0);
         EXPECT_GE(segments[0].milliseconds(), pieces - 1.5);
-        EXPECT_LE(segments[0].milliseconds(), pieces + waited + 15.0 + 4.0)
+        EXPECT_LE(segments[0].milliseconds(), pieces + late + 15.0 + 4.0)
             << "waited " << waited << " ms";
         std::printf("figure: %s: the fade-out's end %.1f ms after the pieces', %.1f after the "
                     "wait\n",

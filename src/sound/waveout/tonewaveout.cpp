@@ -27,8 +27,10 @@ constexpr milliseconds kStartUpBudget{1000};
 
 // When the output goes, at most this long for what is still queued to play
 // out and for the device's thread to close the device, both; the thread is
-// left to finish on its own after that.
-constexpr milliseconds kCloseBudget{300};
+// left to finish on its own after that. A window closed during the loop goes
+// once the piece's call has returned, 200 ms before the piece's end, which
+// then plays out with its fade-out, and Wine says it has some 40 ms late.
+constexpr milliseconds kCloseBudget{400};
 
 } // namespace
 

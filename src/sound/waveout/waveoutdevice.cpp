@@ -21,6 +21,13 @@ using std::chrono::milliseconds;
 // has; short enough to follow a change of pitch soon.
 constexpr std::int64_t kQueueAheadFrames = 20 * WaveOutDevice::kBlockFrames; // 100 ms
 
+// A piece's call returns this long before what is queued reaches its end:
+// the window's thread, held by the piece, first takes what was done during
+// it (under Wine some 2 ms for each key and click) and then comes back with
+// its next tick, whose piece or end of the loop takes effect at the end of
+// this piece rather than after a carrying on of that lateness.
+constexpr std::int64_t kTickAheadFrames = kToneSampleRate / 10; // 100 ms
+
 // A device that has run dry starts again on the next block, and Wine's then
 // stalls for a moment after its first few milliseconds: a tone that starts
 // it again comes after this much silence instead of kToneSeparationFrames, so
@@ -164,21 +171,26 @@ WaveOutDevice::Queued WaveOutDevice::queuePiece(std::int32_t frequencyHz, std::i
     if (m_broken) {
         return {};
     }
+    std::int64_t start = 0;
     if (!m_loop) {
         m_pending.push_back({0, leadIn(), 0, std::nullopt});
         m_loop.emplace(frequencyHz, kToneSampleRate, timbre);
     } else {
-        // The new pitch and timbre follow what is queued already, at the old ones.
-        m_loop->setTone(frequencyHz, timbre);
+        // The new pitch and timbre follow the piece before, all of it: at
+        // its end, or where the loop has got to when this one comes late.
+        start = std::max(m_loop->rendered(), m_loopQueued);
+        m_loop->setToneAt(start, frequencyHz, timbre);
     }
-    // A piece has ended once all of it is queued, the device playing its
-    // last kQueueAheadFrames: the loop is then where the next piece joins it or
-    // endLoop fades it out, one tick after the piece rather than the time
-    // the queue takes to play. What the call waits for keeps the pace of
-    // the pieces, each one queued as the one before reaches the device.
-    const std::int64_t end = m_written + pendingFrames() + frames;
+    m_loopQueued = start + frames;
+    // A piece has ended once all of it is queued but for the last
+    // kTickAheadFrames, the device playing what was queued before: the next
+    // tick's piece then joins it at its end, or endLoop fades it out there,
+    // rather than after the time the queue takes to play. What the call waits
+    // for keeps the pace of the pieces, each one queued as the one before
+    // nears the device.
+    const std::int64_t end = m_written + pendingFrames() + (m_loopQueued - m_loop->rendered());
     wake();
-    return {std::max<std::int64_t>(0, end - kQueueAheadFrames), true};
+    return {std::max<std::int64_t>(0, end - kQueueAheadFrames - kTickAheadFrames), true};
 }
 
 void WaveOutDevice::endLoop()
@@ -187,7 +199,8 @@ void WaveOutDevice::endLoop()
     if (!m_loop) {
         return;
     }
-    m_loop->fadeOut();
+    // After the last piece queued, all of it.
+    m_loop->fadeOutAt(m_loopQueued);
     Segment fade;
     fade.fadingLoop = std::move(m_loop);
     m_pending.push_back(std::move(fade));

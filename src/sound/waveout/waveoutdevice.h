@@ -117,6 +117,8 @@ private:
     WaveOutPlayed m_position;
     std::deque<Segment> m_pending;
     std::optional<ContinuousToneStream> m_loop;
+    // The loop's frame where the last piece queued ends.
+    std::int64_t m_loopQueued = 0;
     bool m_open = false;
     bool m_stop = false;
     bool m_broken = false;
