@@ -9,6 +9,7 @@ colour scheme."""
 
 import hashlib
 import subprocess
+import time
 
 import scenario
 from design import BY_NAME, TEXT_PLACES, rgb
@@ -198,6 +199,20 @@ SCHEMES = [
 ]
 NOTE_GROUND = rgb(BY_NAME["txtNote"].ground_colour)
 FLAT_GROUND = rgb(BY_NAME["chkBemol"].ground_colour)
+# A control repainted as the screen is read may show its face without its
+# text yet: Wine now and then puts a paint on the screen in two steps.
+SETTLE_S = 2.0
+
+
+def legible_within(shoot, least):
+    """The Legibility of what shoot() shows once its text stands out over
+    `least` columns, or of the last one seen after SETTLE_S."""
+    deadline = time.monotonic() + SETTLE_S
+    while True:
+        seen = Legibility(shoot())
+        if seen.width >= least or time.monotonic() >= deadline:
+            return seen
+        time.sleep(0.05)
 
 
 class ColourSchemeTest(Scenario):
@@ -243,7 +258,8 @@ class ColourSchemeTest(Scenario):
         program.idle()
         width, height = program.geometry(box)[2:]
         # "Nombre erroné" above its button, in the upper half.
-        seen = Legibility(program.screenshot(box).region((0, 0, width, height // 2)))
+        seen = legible_within(lambda: program.screenshot(box).region((0, 0, width, height // 2)),
+                              40)
         self.assertGreaterEqual(seen.width, 40, "the message in %s: the text %s" % (tag, seen))
         program.keyboard_to_box(box)
         program.key("Return")
@@ -259,7 +275,8 @@ class ColourSchemeTest(Scenario):
         program.wait_panel(preset="optNote1")
         program.idle()
         left, top, width, height = BY_NAME["optNote1"].place
-        # Inside the focus rectangle that the keyboard would show.
-        seen = Legibility(program.screenshot().region((left + 4, top + 4, width - 8,
-                                                       height - 8)))
+        # Inside the focus rectangle that the keyboard would show. The
+        # string is repainted as the tone ends, which is when idle() returns.
+        seen = legible_within(
+            lambda: program.screenshot().region((left + 4, top + 4, width - 8, height - 8)), 4)
         self.assertGreaterEqual(seen.width, 4, "optNote1 pressed in %s: the text %s" % (tag, seen))
