@@ -332,8 +332,9 @@ TEST_F(WaveOutTone, LoopPiecesJoinIntoOneToneThatCarriesOnUntilTheLoopEndsAndThe
     piece(440);
     piece(440);
     piece(660);
-    // A piece that comes late finds the tone still sounding: 150 ms after
-    // the 100 ms that a call returns before its piece's end.
+    // A piece that comes late finds the tone still sounding: the call
+    // returned 100 ms before its piece was all queued, and the loop carries
+    // on for the 150 ms after that.
     std::this_thread::sleep_for(250ms);
     piece(660);
     // A tone asked for during the loop joins it as a piece does.
