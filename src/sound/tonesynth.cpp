@@ -236,10 +236,7 @@ std::vector<std::int16_t> synthesizeTone(std::int32_t frequencyHz, std::int32_t 
 
 void ContinuousToneStream::setToneAt(std::int64_t frame, std::int32_t frequencyHz, Timbre timbre)
 {
-    if (m_changes.empty() && frame <= m_frame) {
-        m_tone.change(m_frame, frequencyHz, timbre);
-        return;
-    }
+    // Taken by render() once it has got to its frame: at once, if it has.
     const std::int64_t after = m_changes.empty() ? m_frame : m_changes.back().at;
     m_changes.push_back({std::max(frame, after), frequencyHz, timbre});
 }
