@@ -18,6 +18,7 @@ and the row fails if any of them is left.
 
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -115,8 +116,8 @@ class ScreenReader:
             return os.path.exists(socket)
 
         wait_for(listening, START_S, "speech-dispatcher to listen")
-        self.orca = self.desktop.launch("orca", ["orca", "--user-prefs", self.prefs,
-                                                 "--debug-file", self.debug])
+        self.orca = self.desktop.launch("orca", alone(["orca", "--user-prefs", self.prefs,
+                                                       "--debug-file", self.debug]))
 
         def started():
             if not self.orca.running():
@@ -224,6 +225,35 @@ class ScreenReader:
                 "%d %s" % (pid, name) for pid, name in left.items()))
 
 
+def alone(argv):
+    """argv in a PID namespace of its own, with its own /proc: Orca refuses to
+    start where it sees another Orca of its user (pgrep -u UID -x orca), and
+    there it sees none but itself, whatever else runs on the machine, and
+    touches nothing of anyone else's. It ends when its namespace's parent
+    does (--kill-child). A user who is not root maps itself to root in a
+    user namespace of its own to make one."""
+    namespace = ["--pid", "--fork", "--mount-proc", "--kill-child"]
+    if os.geteuid() != 0:
+        namespace = ["--user", "--map-root-user"] + namespace
+    return ["unshare"] + namespace + argv
+
+
+class Decoy:
+    """A process named orca, as another Orca of the same user would be, for
+    as long as a row runs: the row must not see it."""
+
+    def __init__(self, desktop):
+        path = os.path.join(desktop.root, "decoy", "orca")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        shutil.copy("/bin/sleep", path)
+        self.process = subprocess.Popen([path, "600"], stdin=subprocess.DEVNULL,
+                                        start_new_session=True)
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
+
+
 def _in_order(expected, heard):
     at = 0
     for text in heard:
@@ -277,7 +307,15 @@ def _name(pid):
         return "?"
 
 
+# What Orca's key echo says as a modifier goes down.
+MODIFIER_ECHO = {"ctrl": "left control"}
+
 # Steps of a row: ("keys", key...) pressed, ("type", text) typed,
+# ("chord", modifier, key) the key pressed once Orca has echoed the modifier
+# held down (else, on a busy machine, the key may reach the box before Orca
+# has taken it: Qt's bridge waits a tenth of a second for Orca's answer, and
+# Orca that is still speaking the modifier then reads the caret's move as a
+# character's rather than a word's),
 # ("focus", control) waited for, ("panel", {values}) waited for, ("orca",
 # [text...]) waited for from Orca since its last such step (Orca speaks only
 # the last of focus moves that come together).
@@ -306,14 +344,15 @@ ROWS = [
     # spoken before the next key. (The note box's caret is at its end as the
     # window opens: End moves nothing there.)
     ("End, Ctrl+Left, Ctrl+Right in the note box: the word read, the window still converting",
-     [("keys", "End"), ("keys", "ctrl+Left"), ("orca", ["A4"]), ("keys", "ctrl+Right"),
-      ("orca", ["A4"]), ("keys", "BackSpace"), ("type", "5"),
+     [("keys", "End"), ("chord", "ctrl", "Left"), ("orca", ["A4"]),
+      ("chord", "ctrl", "Right"), ("orca", ["A4"]), ("keys", "BackSpace"), ("type", "5"),
       ("panel", {"txtNote": "A5", "txtFreq": "880"})],
      ["A4", "A4", "880 Hz"], []),
     # End takes back the selection that Tab made: that is told.
     ("End, Ctrl+Left, Ctrl+Right in the frequency box: the same",
-     TO_FREQ_BOX + [("keys", "End"), ("orca", ["Text unselected."]), ("keys", "ctrl+Left"),
-                    ("orca", ["440"]), ("keys", "ctrl+Right"), ("orca", ["440"]),
+     TO_FREQ_BOX + [("keys", "End"), ("orca", ["Text unselected."]),
+                    ("chord", "ctrl", "Left"), ("orca", ["440"]), ("chord", "ctrl", "Right"),
+                    ("orca", ["440"]),
                     ("keys", "BackSpace"), ("panel", {"txtFreq": "44", "txtNote": "F1"})],
      ON_FREQ_BOX + ["Text unselected.", "440", "440", "F1"], []),
     ("a box left by Tab, and entered and left again: no unselection told",
@@ -331,6 +370,9 @@ class OrcaTest(Scenario):
     def setUp(self):
         super().setUp()
         self.reader = None
+        # Another Orca of the same user on the machine stops none of ours.
+        decoy = Decoy(scenario.desktop)
+        self.addCleanup(decoy.stop)
 
     def start_reader(self, name):
         """Orca, then the window, Orca on its note box; both stopped after
@@ -364,6 +406,16 @@ class OrcaTest(Scenario):
                 program.key(*arguments)
             elif step == "type":
                 program.type(*arguments)
+            elif step == "chord":
+                modifier, key = arguments
+                program.xdotool("keydown", modifier)
+                try:
+                    self.reader.wait_said([MODIFIER_ECHO[modifier]], since,
+                                          "Orca to echo %s" % modifier)
+                    since = self.reader.mark()
+                    program.key(key)
+                finally:
+                    program.xdotool("keyup", modifier)
             elif step == "focus":
                 program.wait_focused(*arguments)
             elif step == "panel":
