@@ -3,6 +3,7 @@
 
 #include "accessiblelineedit.h"
 
+#include "screenreaderranges.h"
 #include "selectionreport.h"
 
 #include <QLineEdit>
@@ -131,6 +132,11 @@ AccessibleLineEdit::AccessibleLineEdit(QLineEdit* box)
     // As Qt's own box does: what the box's text controls, for relations.
     addControllingSignal(QStringLiteral("textChanged(const QString&)"));
     addControllingSignal(QStringLiteral("returnPressed()"));
+    // The ranges a screen reader asks about are bounded to the texts the
+    // boxes hold: this one's from now on.
+    noteBoxTextLength(box->text().size());
+    QObject::connect(box, &QLineEdit::textChanged, box,
+                     [](const QString& text) { noteBoxTextLength(text.size()); });
 }
 
 QLineEdit* AccessibleLineEdit::box() const { return static_cast<QLineEdit*>(widget()); }

@@ -69,6 +69,30 @@ TYPED_50X = {
     "sentence": [("50x", 0, 3)] * 5 + [NOTHING],
     "line": [("50x", 0, 3)] * 5 + [NOTHING],
 }
+INT_MIN = -2 ** 31
+INT_MAX = 2 ** 31 - 1
+# A range asked of the frequency box's "440", and the range of its text it
+# is measured as: (start, end), or None for no rectangle. Qt's bridge asks
+# the box about every offset of the range, one by one.
+RANGES = [
+    ("every int", INT_MIN, INT_MAX, (0, 3)),
+    ("to ten million", 0, 10_000_000, (0, 3)),
+    ("from before the start to the end", INT_MIN, -1, (0, 3)),
+    ("from inside to past every text", 1, INT_MAX, (1, 3)),
+    ("from far before the start into the text", -1_000_000, 2, (0, 2)),
+    ("past every text", INT_MAX - 1, INT_MAX, None),
+    ("all before the start", INT_MIN, -2, None),
+    ("ending far before the start", 0, INT_MIN, None),
+]
+NO_RECTANGLE = (-1, -1, 0, 0)
+# A text inserted into the frequency box's "4" after its 4, with a length:
+# the box's text then, three characters. A length past the text's is the
+# text's: Qt's bridge would pad the text to it.
+INSERTIONS = [
+    ("the text's length", "40", 2, "440"),
+    ("a shorter length", "409", 2, "440"),
+    ("a length past the text", "40", 1000, "440"),
+]
 KIND = {B.CHAR: "char", B.WORD_START: "word", B.WORD_END: "word", B.SENTENCE_START: "sentence",
         B.SENTENCE_END: "sentence", B.LINE_START: "line", B.LINE_END: "line"}
 
@@ -157,6 +181,42 @@ class ReadingTest(Scenario):
                 # The caret after a whole text written: at its end.
                 self.assertEqual(Atspi.Text.get_caret_offset(self.program.accessible(name)),
                                  len(text))
+
+    def test_a_range_past_the_text_is_measured_at_once_as_the_text(self):
+        program = self.program
+        program.set_text("txtFreq", "440")
+        program.wait_panel(txtFreq="440")
+        box = program.accessible("txtFreq")
+        ask = self.questions.ask
+
+        def extents(start, end, coordinates):
+            rect = Atspi.Text.get_range_extents(box, start, end, coordinates)
+            return rect.x, rect.y, rect.width, rect.height
+
+        for coordinates in (Atspi.CoordType.SCREEN, Atspi.CoordType.WINDOW):
+            # What is compared with: the text's own rectangles, there.
+            self.assertGreater(extents(0, 3, coordinates)[2], 0)
+            for what, start, end, measured in RANGES:
+                with self.subTest(what, coordinates=coordinates.value_nick):
+                    answer = ask("%s from %d to %d" % (what, start, end),
+                                 lambda: extents(start, end, coordinates))
+                    wanted = NO_RECTANGLE if measured is None else extents(*measured, coordinates)
+                    self.assertEqual(answer, wanted)
+
+    def test_an_inserted_text_is_cut_to_its_length_at_most(self):
+        program = self.program
+        box = program.accessible("txtFreq")
+        # An insertion acts: it waits for the tone that the text before it
+        # sounds, as a key would.
+        Atspi.set_timeout(ATSPI_CALL_MS, ATSPI_CALL_MS)
+        for what, text, length, after in INSERTIONS:
+            with self.subTest(what):
+                program.set_text("txtFreq", "4")
+                program.wait_panel(txtFreq="4")
+                self.assertTrue(Atspi.EditableText.insert_text(box, 1, text, length))
+                # Converted: nothing past the text it was given.
+                program.wait_panel(txtFreq=after, txtNote="A4")
+                self.assertEqual(Atspi.Text.get_character_count(box), 3)
 
     def test_a_typed_frequency_with_a_letter_is_read_whole(self):
         program = self.program
