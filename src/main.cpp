@@ -15,6 +15,7 @@
 #include "qtservices.h"
 #include "qtsettings.h"
 #include "qttranslations.h"
+#include "signaldeadline.h"
 #include "signalexit.h"
 #include "soundlogging.h"
 #include "timbremenu.h"
@@ -44,6 +45,12 @@ int main(int argc, char* argv[])
     // it, and a client asking while it registers can lock up (libatspi
     // 2.46's nested dispatch). The window is Qt's alone to present.
     qputenv("NO_AT_BRIDGE", "1");
+    // A signal's end within a second even when the window's thread never
+    // comes back (SignalExit catches them from the application on); it
+    // outlives everything below, whose ends may hang too.
+    const diapason::SignalDeadline deadline([](std::chrono::steady_clock::time_point giveUpAt) {
+        diapason::endSystemTonesNow(giveUpAt);
+    });
     // No display: one line instead of the toolkit's abort.
     auto app = diapason::openApplication(argc, argv, [] { return diapason::reportNoDisplay(); });
     diapason::installQtTranslations(*app);

@@ -3,6 +3,8 @@
 
 #include "signalexit.h"
 
+#include "signaldeadline.h"
+
 #include <QSocketNotifier>
 #include <array>
 #include <cerrno>
@@ -27,6 +29,8 @@ extern "C" void writeSignal(int signal)
     const int saved = errno;
     const auto byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
+    // Whatever the window's thread is doing, the program ends by the deadline.
+    startSignalDeadline(signal);
     errno = saved;
 }
 

@@ -19,7 +19,8 @@ namespace diapason {
 // handler only writes the signal's number into a pipe; once the thread is
 // free (after the tone: a loop piece's tail sounds on meanwhile), the pipe's
 // notifier calls `end`, which closes the window. Once the program has torn
-// everything down, exitStatus() has it die of that signal.
+// everything down, exitStatus() has it die of that signal. A thread that
+// never comes back to its event loop is SignalDeadline's (signaldeadline.h).
 //
 // A signal ignored when the program started (nohup, a shell's background job)
 // stays ignored, as whoever started it asked. One instance at a time, on the

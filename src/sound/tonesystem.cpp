@@ -32,4 +32,11 @@ std::unique_ptr<ToneOutput> makeSystemToneOutput([[maybe_unused]] DeviceOpening 
 #endif
 }
 
+void endSystemTonesNow([[maybe_unused]] std::chrono::steady_clock::time_point giveUpAt)
+{
+#if defined(DIAPASON_TONE_PULSE)
+    PulseToneOutput::endEveryOutputNow(giveUpAt);
+#endif
+}
+
 } // namespace diapason

@@ -9,6 +9,7 @@
 
 #include "services.h"
 
+#include <chrono>
 #include <memory>
 
 namespace diapason {
@@ -22,5 +23,12 @@ enum class DeviceOpening { AtOnce, AtFirstTone };
 
 // The tone output the program uses on this system.
 std::unique_ptr<ToneOutput> makeSystemToneOutput(DeviceOpening opening);
+
+// The program's end forced from a thread of its own while the window's may
+// be held anywhere, inside a tone too: what the system's outputs sound ends
+// as soon as it can, a loop fading out, and they sound nothing after it.
+// Returns by `giveUpAt`. On Linux only (PulseToneOutput::endNow): a Windows
+// window is never ended by a signal.
+void endSystemTonesNow(std::chrono::steady_clock::time_point giveUpAt);
 
 } // namespace diapason

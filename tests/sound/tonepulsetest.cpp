@@ -568,7 +568,9 @@ using LoopMark = PulseToneOutput::LoopMark;
 // What the user does to a running loop, one call of the output at a time.
 struct LoopStep
 {
-    enum class Call { Piece, Tone, End, Timbre } call;
+    // EndNow: a piece whose call is made on a thread of its own, the
+    // program's end forced (endNow) durationMs after it began.
+    enum class Call { Piece, Tone, End, Timbre, EndNow } call;
     std::int32_t frequencyHz;
     std::int32_t durationMs;
     Timbre timbre = Timbre::Pure; // for Call::Timbre
@@ -607,6 +609,9 @@ std::string describe(const HeardLoop& loop)
 // the same sound, without a click, and are not counted as wrong.
 constexpr std::int64_t kLateFadeFrames = 24;
 
+// What the program's forced end gives the sound (SignalDeadline::kSoundsTurn).
+constexpr auto kEndNowWithin = 400ms;
+
 // Plays the steps as the window's ticks would, each 10 ms after the last
 // returned, then waits until the recording holds the loop and its fade-out.
 HeardLoop playLoop(PulseToneTest& test, const std::vector<LoopStep>& steps,
@@ -635,6 +640,14 @@ HeardLoop playLoop(PulseToneTest& test, const std::vector<LoopStep>& steps,
         case LoopStep::Call::Timbre:
             output.setTimbre(step.timbre);
             break;
+        case LoopStep::Call::EndNow: {
+            std::thread piece([&output, &step] { output.playLoopPiece(step.frequencyHz, 1000); });
+            // The scenario's time, not a wait for the program.
+            std::this_thread::sleep_for(std::chrono::milliseconds(step.durationMs));
+            output.endNow(Clock::now() + kEndNowWithin);
+            piece.join();
+            break;
+        }
         }
     }
     (void)test;
@@ -843,6 +856,79 @@ TEST_P(PulseToneTest, AConversionsToneInsideALoopJoinsItAsAPieceDoes)
     // The tone is 200 ms long in the loop, the piece after it a second.
     EXPECT_LE(loop.marks[2].frame - loop.marks[1].frame, 9600 + kJoinWithin);
     EXPECT_GE(loop.marks[2].frame - loop.marks[1].frame, 9600);
+}
+
+struct EndNowCase
+{
+    const char* tag;
+    std::vector<LoopStep> steps;
+    // Where the fade-out may begin, in the loop's frames.
+    std::int64_t fadeFrom;
+    std::int64_t fadeTo;
+};
+
+// The program's end forced from another thread during a piece: the piece's
+// call is not waited for, the loop fades out where a join would go (at once
+// with most of the piece left, at its end with little left), and a tone
+// asked for after it is not heard.
+TEST_P(PulseToneTest, AnEndForcedDuringAPieceFadesTheLoopOutWhereAJoinWouldGo)
+{
+    using Call = LoopStep::Call;
+    const std::vector<EndNowCase> cases = {
+        {"early in the first piece: faded where the server reads",
+         {{Call::EndNow, 440, 200}, {Call::Tone, 880, 200}},
+         1,
+         24000},
+        {"late in the first piece: the piece whole, then faded",
+         {{Call::EndNow, 440, 850}},
+         48000,
+         48000},
+        {"early in the second piece: faded where the server reads",
+         {{Call::Piece, 440, 1000}, {Call::EndNow, 440, 200}, {Call::Tone, 880, 200}},
+         48001,
+         72000},
+    };
+    for (const EndNowCase& row : cases) {
+        SCOPED_TRACE(row.tag);
+        const std::size_t from = m_recording.samples().size();
+        const HeardLoop loop = playLoop(*this, row.steps, [this, from] {
+            m_recording.waitFor(
+                [from](std::span<const std::int16_t> s) {
+                    return endsWithFinishedSound(s.subspan(from), 1);
+                },
+                kHeardWithin);
+            m_samples = m_recording.samples();
+            m_samples.erase(m_samples.begin(), m_samples.begin() + static_cast<long>(from));
+            return std::span<const std::int16_t>(m_samples);
+        });
+        ASSERT_FALSE(loop.marks.empty());
+        ASSERT_EQ(loop.sounding.size(), 1u) << describe(loop);
+        EXPECT_EQ(loop.match.mismatches, 0)
+            << "from frame " << loop.match.firstMismatch << "; " << describe(loop);
+        ASSERT_EQ(loop.marks.back().kind, LoopMark::Kind::End) << describe(loop);
+        EXPECT_GE(loop.marks.back().frame, row.fadeFrom);
+        EXPECT_LE(loop.marks.back().frame, row.fadeTo);
+    }
+}
+
+// A single tone under way when the end is forced is heard whole: the end
+// returns, and the program may die, only once the tone's call has.
+TEST_P(PulseToneTest, AnEndForcedDuringAToneLetsItEndWhole)
+{
+    PulseToneOutput output;
+    Clock::time_point toneReturned;
+    std::thread tone([&output, &toneReturned] {
+        output.play(440, 200);
+        toneReturned = Clock::now();
+    });
+    std::this_thread::sleep_for(50ms); // the scenario's time
+    output.endNow(Clock::now() + kEndNowWithin);
+    const Clock::time_point endReturned = Clock::now();
+    tone.join();
+    EXPECT_GE(endReturned, toneReturned);
+    const std::vector<Segment> tones = heardTones(1);
+    ASSERT_EQ(tones.size(), 1u);
+    expectTone(tones[0], 440, 200);
 }
 
 std::string setupName(const ::testing::TestParamInfo<ServerSetup>& param)

@@ -278,6 +278,12 @@ bool PulseSession::sleepUntil(Clock::time_point deadline)
     return !broken();
 }
 
+bool PulseSession::sleepUntil(Clock::time_point deadline, const std::atomic<bool>& stop)
+{
+    waitFor([this, &stop] { return broken() || stop.load(); }, deadline);
+    return !broken();
+}
+
 bool PulseSession::write(std::span<const std::int16_t> frames, std::int64_t offsetFrames, Seek seek)
 {
     const pa_seek_mode_t mode = seek == Seek::OnRead ? PA_SEEK_RELATIVE_ON_READ

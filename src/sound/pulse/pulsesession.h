@@ -9,6 +9,7 @@
 
 #include "tonetimeline.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -93,6 +94,12 @@ public:
     // Waits until the deadline, or less when the connection breaks; false
     // then.
     bool sleepUntil(Clock::time_point deadline);
+    // The same, and no longer once `stop` holds: set from another thread,
+    // which then calls wake().
+    bool sleepUntil(Clock::time_point deadline, const std::atomic<bool>& stop);
+    // Ends the waits of whoever holds the lock now, to look at what they
+    // wait for again.
+    void wake() const { signal(); }
 
     enum class Seek {
         AfterLast, // at the write index

@@ -11,8 +11,10 @@
 #include "tonewriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace diapason {
 
@@ -35,6 +37,14 @@ constexpr milliseconds kAnswerGrace{50};
 // the server has taken the last sample.
 constexpr milliseconds kLookInterval{1};
 
+// What a single tone's waits end on: nothing but their time.
+const std::atomic<bool> kWaitsOn{false};
+
+// Every output alive, for endEveryOutputNow; each leaves it before its
+// connection goes.
+std::mutex g_outputsMutex;
+std::vector<PulseToneOutput*> g_outputs;
+
 } // namespace
 
 class PulseToneOutput::Connection
@@ -47,9 +57,17 @@ public:
 
     void sound(std::int32_t frequencyHz, std::int32_t durationMs, bool piece,
                Clock::time_point start, Timbre timbre);
-    void endLoop();
+    void endLoop(Clock::time_point giveUpAt = Clock::time_point::max());
     // After a failure half-way through a tone: what it queued must not play.
     void discard();
+    // Waits until the loop's fade-out just written has been taken, or the
+    // server has gone, or `giveUpAt`.
+    void letEndPlay(Clock::time_point giveUpAt);
+
+    // From any thread: the program ends. A piece's wait stops, and no tone
+    // sounds from now on.
+    void stopForTheEnd();
+    bool ending() const { return m_ending.load(); }
 
 private:
     bool playTone(std::int32_t frequencyHz, std::int32_t durationMs, Clock::time_point start);
@@ -74,6 +92,9 @@ private:
     // Where the loop's fade-out just written ends, from endLoop until the
     // next tone or a drop: the output's end waits for the server to take it.
     std::optional<std::int64_t> m_endPending;
+    std::atomic<bool> m_ending{false};
+    // Once the mainloop runs, another thread may take its lock.
+    std::atomic<bool> m_loopStarted{false};
 };
 
 PulseToneOutput::Connection::Connection(Options options)
@@ -88,13 +109,14 @@ PulseToneOutput::Connection::Connection(Options options)
 
 // The program's end: a loop's fade-out just written is let play rather than
 // cut off with the connection, within a bounded wait.
-PulseToneOutput::Connection::~Connection()
+PulseToneOutput::Connection::~Connection() { letEndPlay(Clock::now() + kTakeGrace); }
+
+void PulseToneOutput::Connection::letEndPlay(Clock::time_point giveUpAt)
 {
     if (!m_endPending || !m_session.startLoop()) {
         return;
     }
     const PulseSession::Lock lock(m_session);
-    const Clock::time_point giveUpAt = Clock::now() + kTakeGrace;
     while (m_endPending && m_session.answers(giveUpAt)) {
         const std::optional<StreamIndices> said = m_session.indices();
         if (!said || ToneTimeline::hasPlayed(*m_endPending, *said) ||
@@ -108,9 +130,10 @@ void PulseToneOutput::Connection::sound(std::int32_t frequencyHz, std::int32_t d
                                         bool piece, Clock::time_point start, Timbre timbre)
 {
     m_timbre = timbre;
-    if (!m_session.startLoop()) {
+    if (m_ending.load() || !m_session.startLoop()) {
         return;
     }
+    m_loopStarted.store(true);
     const PulseSession::Lock lock(m_session);
     if (!m_session.connect(start + PulseSession::kConnectBudget)) {
         return;
@@ -121,6 +144,17 @@ void PulseToneOutput::Connection::sound(std::int32_t frequencyHz, std::int32_t d
     if (!(joins ? playPiece(frequencyHz, durationMs, start)
                 : playTone(frequencyHz, durationMs, start))) {
         m_session.drop(m_session.failure(kTakeGrace + kAnswerGrace));
+    }
+}
+
+void PulseToneOutput::Connection::stopForTheEnd()
+{
+    m_ending.store(true);
+    // A wait that began before the flag was set ends now; one that begins
+    // after it sees the flag first.
+    if (m_loopStarted.load()) {
+        const PulseSession::Lock lock(m_session);
+        m_session.wake();
     }
 }
 
@@ -255,7 +289,7 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
     return finishTone(endsAt, giveUpAt, answerBy, total - pieceFrames, true, firstLook);
 }
 
-void PulseToneOutput::Connection::endLoop()
+void PulseToneOutput::Connection::endLoop(Clock::time_point giveUpAt)
 {
     if (!m_timeline.loop() || !m_session.startLoop()) {
         return;
@@ -264,7 +298,7 @@ void PulseToneOutput::Connection::endLoop()
     std::optional<LoopLayout> loop;
     std::swap(loop, m_timeline.loop());
     if (!m_originKnown || m_session.broken() ||
-        !m_session.answers(Clock::now() + PulseSession::kConnectBudget)) {
+        !m_session.answers(std::min(giveUpAt, Clock::now() + PulseSession::kConnectBudget))) {
         // What carries on fades out by itself.
         return;
     }
@@ -287,7 +321,7 @@ void PulseToneOutput::Connection::endLoop()
     // a stall) then cuts the loop short rather than playing on.
     const std::int64_t frames = std::max(fadeFrames, loop->fadeAt + fadeFrames - *at);
     if (!m_writer.write(m_session, source, frames, *at, PulseSession::Seek::At,
-                        Clock::now() + kTakeGrace)) {
+                        std::min(giveUpAt, Clock::now() + kTakeGrace))) {
         m_session.drop(m_session.failure(kTakeGrace));
         return;
     }
@@ -313,7 +347,9 @@ bool PulseToneOutput::Connection::finishTone(Clock::time_point endsAt, Clock::ti
 {
     std::optional<std::int64_t> toneEnd; // in the server's stream index
     for (Clock::time_point nextLook = std::max(endsAt, firstLook);;) {
-        if (!m_session.sleepUntil(std::min(nextLook, giveUpAt))) {
+        // At the program's end a piece is not waited for: its own end, or
+        // the loop's fade-out, is written over what it left queued.
+        if (!m_session.sleepUntil(std::min(nextLook, giveUpAt), piece ? m_ending : kWaitsOn)) {
             return false;
         }
         // A frozen server does not answer; one whose sink merely runs behind does.
@@ -341,6 +377,10 @@ bool PulseToneOutput::Connection::finishTone(Clock::time_point endsAt, Clock::ti
                 break;
             }
         }
+        // The loop's place is known from the answer just taken.
+        if (piece && m_ending.load()) {
+            break;
+        }
         if (Clock::now() >= giveUpAt) {
             // Alive, and behind: the rest plays on after the call, the
             // silence after it letting its end go.
@@ -364,12 +404,43 @@ PulseToneOutput::PulseToneOutput() : PulseToneOutput(Options{}) {}
 PulseToneOutput::PulseToneOutput(Options options)
     : m_connection(std::make_unique<Connection>(std::move(options)))
 {
+    const std::lock_guard outputs(g_outputsMutex);
+    g_outputs.push_back(this);
 }
 
-PulseToneOutput::~PulseToneOutput() = default;
+PulseToneOutput::~PulseToneOutput()
+{
+    // Once an endEveryOutputNow under way has done with this one.
+    const std::lock_guard outputs(g_outputsMutex);
+    std::erase(g_outputs, this);
+}
+
+void PulseToneOutput::endNow(Clock::time_point giveUpAt)
+{
+    m_connection->stopForTheEnd();
+    std::unique_lock calls(m_calls, std::defer_lock);
+    if (!calls.try_lock_until(giveUpAt)) {
+        return;
+    }
+    try {
+        m_connection->endLoop(giveUpAt);
+        m_connection->letEndPlay(giveUpAt);
+    } catch (...) {
+        // What carries on fades out by itself, if the program lasts.
+    }
+}
+
+void PulseToneOutput::endEveryOutputNow(Clock::time_point giveUpAt)
+{
+    const std::lock_guard outputs(g_outputsMutex);
+    for (PulseToneOutput* output : g_outputs) {
+        output->endNow(giveUpAt);
+    }
+}
 
 void PulseToneOutput::endLoop()
 {
+    const std::lock_guard calls(m_calls);
     try {
         m_connection->endLoop();
     } catch (...) {
@@ -381,12 +452,17 @@ std::optional<PulseToneOutput::Clock::time_point>
 PulseToneOutput::sound(std::int32_t frequencyHz, std::int32_t durationMs, bool piece)
 {
     const Clock::time_point start = Clock::now();
+    const std::lock_guard calls(m_calls);
     try {
         m_connection->sound(frequencyHz, durationMs, piece, start, m_timbre);
     } catch (...) {
         // Sound never stops the program; the tone is silence instead, and
         // what part of it was queued goes too.
         m_connection->discard();
+    }
+    if (m_connection->ending()) {
+        // The program ends: nothing waits for a tone any more.
+        return std::nullopt;
     }
     // Silence keeps the tone's time when the server failed it, and the server
     // may take the last sample a few milliseconds before its time.

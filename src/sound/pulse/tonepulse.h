@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -62,12 +63,25 @@ public:
     void endLoop() override;
     void setTimbre(Timbre timbre) override { m_timbre = timbre; }
 
+    // The program's end, forced from another thread while the caller's may
+    // be held anywhere, inside a call of this output too: a loop piece under
+    // way stops being waited for, the loop fades out where a join would go
+    // (the piece under way heard whole when little of it is left, faded out
+    // a few milliseconds on otherwise), and this returns once that fade-out
+    // has been taken; a single tone under way is waited for. No tone sounds
+    // after it. Returns by `giveUpAt` whatever the server does.
+    void endNow(Clock::time_point giveUpAt);
+    // endNow on every output alive, one after the other.
+    static void endEveryOutputNow(Clock::time_point giveUpAt);
+
 private:
     std::optional<Clock::time_point> sound(std::int32_t frequencyHz, std::int32_t durationMs,
                                            bool piece) override;
 
     class Connection;
     std::unique_ptr<Connection> m_connection;
+    // One call into the connection at a time: the caller's, or endNow's.
+    std::timed_mutex m_calls;
     // Set from whichever thread, taken at the next tone.
     std::atomic<Timbre> m_timbre{Timbre::Pure};
 };
