@@ -921,11 +921,18 @@ TEST_P(PulseToneTest, AnEndForcedDuringAToneLetsItEndWhole)
         output.play(440, 200);
         toneReturned = Clock::now();
     });
-    std::this_thread::sleep_for(50ms); // the scenario's time
+    // The end comes while the tone sounds, however late a busy machine
+    // starts its thread.
+    const bool sounding = m_recording.waitFor(
+        [](std::span<const std::int16_t> s) { return !soundingSegments(s).empty(); }, kHeardWithin);
     output.endNow(Clock::now() + kEndNowWithin);
     const Clock::time_point endReturned = Clock::now();
     tone.join();
-    EXPECT_GE(endReturned, toneReturned);
+    ASSERT_TRUE(sounding);
+    // Both threads read the clock once the tone's call has let go of the
+    // output, microseconds apart in either order; an end that did not wait
+    // for the call returns some 150 ms before it.
+    EXPECT_GE(endReturned + 1ms, toneReturned);
     const std::vector<Segment> tones = heardTones(1);
     ASSERT_EQ(tones.size(), 1u);
     expectTone(tones[0], 440, 200);
