@@ -22,6 +22,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sstream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -30,7 +31,15 @@
 #include <unistd.h>
 #include <vector>
 
-namespace diapason::testing {
+namespace diapason {
+
+void PrintTo(SettingsWrite result, std::ostream* out)
+{
+    constexpr const char* kNames[] = {"Stored", "NotRegularFile", "Refused", "DiskFull", "Failed"};
+    *out << kNames[static_cast<int>(result)];
+}
+
+namespace testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -172,6 +181,8 @@ private:
 
 struct PathRow
 {
+    friend void PrintTo(const PathRow& row, std::ostream* out) { *out << row.tag; }
+
     const char* tag;
     // What the user, a program or an attacker left at the settings path.
     std::function<void(SettingsFolder&)> arrange;
@@ -349,5 +360,165 @@ INSTANTIATE_TEST_SUITE_P(
                 {"Diapason.conf"}}),
     [](const ::testing::TestParamInfo<PathRow>& row) { return std::string(row.param.tag); });
 
+// A setting that cannot be stored is told once in the run, with the path
+// and why; one that is stored is told nothing.
+TEST(UserSettingsNotStored, IsToldOnceWithThePathAndWhy)
+{
+    struct Row
+    {
+        const char* tag;
+        std::function<void(SettingsFolder&)> arrange;
+        std::vector<std::string> told;
+    };
+    const Row rows[] = {
+        {"stored", [](SettingsFolder&) {}, {}},
+        {"fifo",
+         [](SettingsFolder& at) { at.fifo(at.path); },
+         {"Diapason.conf: ce n'est pas un fichier ordinaire"}},
+        {"read_only_file",
+         [](SettingsFolder& at) { putFile(at.path, "", 0444); },
+         {"Diapason.conf: écriture refusée"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        SettingsFolder at;
+        ASSERT_NO_FATAL_FAILURE(row.arrange(at));
+        std::vector<std::string> told;
+        UserSettings settings(at.path, [&](std::string_view path, std::string_view why) {
+            told.push_back(fs::path(path).filename().string() + ": " + std::string(why));
+        });
+        QtTimbreStore timbre(settings);
+        timbre.write("rich");
+        timbre.write("sine");
+        settings.setValue("reference", "415");
+        EXPECT_EQ(told, row.told);
+    }
+}
+
+// A disk of the test's own: a 64 KiB tmpfs over the settings folder, in a
+// child process with a mount namespace of its own (as root, or as a user
+// with a user namespace), so that the mount goes with the child whatever
+// happens to it.
+struct DiskRow
+{
+    friend void PrintTo(const DiskRow& row, std::ostream* out) { *out << row.tag; }
+
+    const char* tag;
+    bool withFile;
+    // Filled up to its last block, or mounted read-only.
+    bool full;
+    SettingsWrite written;
+    std::string pathAfter;
+    std::vector<std::string> namesAfter;
+};
+
+bool writeProcFile(const std::string& path, const std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool written =
+        fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0)
+        ::close(fd);
+    return written;
+}
+
+// Why the private mount could not be had, or nothing.
+std::string ownMountNamespace()
+{
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return std::string("unshare: ") + std::strerror(errno);
+    if (uid != 0 && !(writeProcFile("/proc/self/setgroups", "deny") &&
+                      writeProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+                      writeProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")))
+        return "the user namespace's maps could not be written";
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("mount --make-rprivate /: ") + std::strerror(errno);
+    return {};
+}
+
+void fill(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const std::string block(4096, '\0');
+    while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+// The row in the child: its exit status, and on stderr what differs.
+int onOwnDisk(const DiskRow& row)
+{
+    std::string wrong = ownMountNamespace();
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "%s\n", wrong.c_str());
+        return 2;
+    }
+    {
+        SettingsFolder at;
+        if (::mount("tmpfs", at.folder.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+            std::fprintf(stderr, "mount tmpfs: %s\n", std::strerror(errno));
+            return 2;
+        }
+        if (row.withFile)
+            putFile(at.path, "[General]\ntimbre=sine\n");
+        if (row.full)
+            fill(at.folder + "/filler");
+        else
+            ::mount(nullptr, at.folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+        SettingsFile file(at.path);
+        std::ostringstream written;
+        PrintTo(file.setValue("timbre", "rich"), &written);
+        std::ostringstream expected;
+        PrintTo(row.written, &expected);
+        if (written.str() != expected.str())
+            wrong += "written: " + written.str() + ", not " + expected.str() + "\n";
+        if (describe(at.path) != row.pathAfter)
+            wrong += "the path: " + describe(at.path) + ", not " + row.pathAfter + "\n";
+        std::string names;
+        for (const std::string& name : namesIn(at.folder))
+            names += name + " ";
+        std::string expectedNames;
+        for (const std::string& name : row.namesAfter)
+            expectedNames += name + " ";
+        if (names != expectedNames)
+            wrong += "the folder: " + names + ", not " + expectedNames + "\n";
+        ::umount2(at.folder.c_str(), MNT_DETACH);
+    }
+    std::fprintf(stderr, "%s", wrong.c_str());
+    return wrong.empty() ? 0 : 1;
+}
+
+class SettingsOnItsDisk : public ::testing::TestWithParam<DiskRow>
+{
+};
+
+TEST_P(SettingsOnItsDisk, LeavesTheOldFileWhole)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(onOwnDisk(GetParam())), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SettingsOnItsDisk,
+    ::testing::Values(
+        DiskRow{"full_disk",
+                true,
+                true,
+                SettingsWrite::DiskFull,
+                "file 0644 [General]\ntimbre=sine\n",
+                {"Diapason.conf", "filler"}},
+        // No empty Diapason.conf left.
+        DiskRow{"full_disk_no_file", false, true, SettingsWrite::DiskFull, "none", {"filler"}},
+        DiskRow{"read_only_mount",
+                true,
+                false,
+                SettingsWrite::Refused,
+                "file 0644 [General]\ntimbre=sine\n",
+                {"Diapason.conf"}}),
+    [](const ::testing::TestParamInfo<DiskRow>& row) { return std::string(row.param.tag); });
+
 } // namespace
-} // namespace diapason::testing
+} // namespace testing
+} // namespace diapason
