@@ -78,7 +78,11 @@ int main(int argc, char* argv[])
         // A screen reader's questions are answered while a tone holds the window.
         diapason::AnsweringTone answering(tone);
         // The stored timbre, or this run's from the command line.
-        diapason::QtTimbreStore timbreStore;
+        diapason::UserSettings settings(diapason::userSettingsPath(),
+                                        [](std::string_view path, std::string_view why) {
+                                            diapason::reportSettingNotStored(path, why);
+                                        });
+        diapason::QtTimbreStore timbreStore(settings);
         diapason::TimbreChoice timbre(answering, timbreStore, command.timbre);
         diapason::MainForm window(answering, command.reference);
         diapason::addTimbreMenus(window, timbre);

@@ -23,8 +23,9 @@ std::optional<Timbre> timbreFromSetting(std::string_view setting);
 
 // Where the user's choice outlives the run (the user's configuration on
 // Linux, the registry on Windows). read() gives nothing when there is no
-// value or it cannot be read; a write that fails is silent, the choice then
-// lasts for the run only.
+// value or it cannot be read; a write that fails leaves what was stored as
+// it was, and the choice then lasts for the run only (the store says so on
+// standard error where the program has one).
 class TimbreStore
 {
 public:

@@ -460,4 +460,11 @@ int reportWindowProgramNotStarted(const TerminalStreams& streams)
     return reportWindowless("diapason.exe, la fenêtre, n'a pas pu démarrer", streams);
 }
 
+void reportSettingNotStored(std::string_view where, std::string_view why,
+                            const TerminalStreams& streams)
+{
+    streams.err(std::string(kProgram) + " : réglage non enregistré dans « " + std::string(where) +
+                " » (" + std::string(why) + ") ; il vaut jusqu'à la fin de cette session\n");
+}
+
 } // namespace diapason

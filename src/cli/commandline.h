@@ -96,6 +96,12 @@ int reportNoDisplay(const TerminalStreams& streams = standardStreams());
 int reportNoWindow(const TerminalStreams& streams = standardStreams());
 int reportWindowProgramNotStarted(const TerminalStreams& streams = standardStreams());
 
+// The one line said when a setting the user chose cannot be stored where
+// the program keeps it (where: a file's path, or the registry key); why is
+// the reason in words. The choice lasts for the run.
+void reportSettingNotStored(std::string_view where, std::string_view why,
+                            const TerminalStreams& streams = standardStreams());
+
 #ifdef _WIN32
 // The decimal separator of the user's Windows locale settings, as UTF-8.
 // (On Linux the window's toolkit gives it, as the window reads numbers.)

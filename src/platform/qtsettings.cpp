@@ -3,44 +3,56 @@
 
 #include "qtsettings.h"
 
-#include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 
 namespace diapason {
 namespace {
 
-const auto kKey = QStringLiteral("timbre");
+constexpr std::string_view kTimbreKey = "timbre";
 
-// Named here rather than through the application's names, which the message
-// box's title and the desktop entry own. The native format is, on Linux, the
-// text file Diapason.conf.
-QSettings userSettings()
+std::string_view whyNotStored(SettingsWrite result)
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Diapason"),
-                     QStringLiteral("Diapason"));
+    switch (result) {
+    case SettingsWrite::NotRegularFile:
+        return "ce n'est pas un fichier ordinaire";
+    case SettingsWrite::Refused:
+        return "écriture refusée";
+    case SettingsWrite::DiskFull:
+        return "disque plein";
+    case SettingsWrite::Stored:
+    case SettingsWrite::Failed:
+        break;
+    }
+    return "erreur d'écriture";
 }
 
 } // namespace
 
-std::optional<std::string> QtTimbreStore::read() const
+std::string userSettingsPath()
 {
-    const QSettings settings = userSettings();
-    if (settings.status() != QSettings::NoError)
-        return std::nullopt;
-    const QVariant value = settings.value(kKey);
-    // A list or a number is no word of ours: toString() would give it a
-    // meaning it does not have.
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString().toStdString();
+    // Where QSettings' native format keeps a user's settings for the
+    // organisation and application "Diapason".
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return (folder + QStringLiteral("/Diapason/Diapason.conf")).toStdString();
 }
 
-void QtTimbreStore::write(std::string_view setting)
+UserSettings::UserSettings(std::string path, NotStored notStored)
+    : m_file(std::move(path)), m_notStored(std::move(notStored))
 {
-    QSettings settings = userSettings();
-    settings.setValue(kKey,
-                      QString::fromUtf8(setting.data(), static_cast<qsizetype>(setting.size())));
-    settings.sync();
 }
+
+void UserSettings::setValue(std::string_view key, std::string_view value)
+{
+    const SettingsWrite result = m_file.setValue(key, value);
+    if (result == SettingsWrite::Stored || m_told)
+        return;
+    m_told = true;
+    m_notStored(m_file.path(), whyNotStored(result));
+}
+
+std::optional<std::string> QtTimbreStore::read() const { return m_settings.value(kTimbreKey); }
+
+void QtTimbreStore::write(std::string_view setting) { m_settings.setValue(kTimbreKey, setting); }
 
 } // namespace diapason

@@ -42,7 +42,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
     // Other programs' questions (a screen reader's) are answered while a
     // tone holds the window.
     diapason::WinAnsweringTone tone(*system);
-    diapason::WinTimbreStore timbreStore;
+    // Said where diapason.exe has a standard error (redirected by whoever
+    // started it); the window has no console of its own to say it in.
+    diapason::WinTimbreStore timbreStore([](std::string_view where, std::string_view why) {
+        diapason::reportSettingNotStored(where, why, diapason::consoleStreams());
+    });
     diapason::TimbreChoice timbre(tone, timbreStore, command.timbre);
     diapason::MainWindow window(instance, tone, command.reference);
     window.useTimbreChoice(timbre);

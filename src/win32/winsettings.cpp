@@ -41,13 +41,19 @@ std::optional<std::string> WinTimbreStore::read() const
 void WinTimbreStore::write(std::string_view setting)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                     &key, nullptr);
+    if (status == ERROR_SUCCESS) {
+        const std::wstring text(setting.begin(), setting.end());
+        status = RegSetValueExW(key, kValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                static_cast<DWORD>(sizeof(wchar_t) * (text.size() + 1)));
+        RegCloseKey(key);
+    }
+    if (status == ERROR_SUCCESS || m_told || !m_notStored)
         return;
-    const std::wstring text(setting.begin(), setting.end());
-    RegSetValueExW(key, kValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(sizeof(wchar_t) * (text.size() + 1)));
-    RegCloseKey(key);
+    m_told = true;
+    m_notStored("HKEY_CURRENT_USER\\Software\\Diapason",
+                status == ERROR_ACCESS_DENIED ? "écriture refusée" : "erreur d'écriture");
 }
 
 } // namespace diapason

@@ -9,6 +9,7 @@ directory, which each test gives the program afresh."""
 import configparser
 import os
 import shutil
+import stat
 import subprocess
 import tempfile
 
@@ -199,6 +200,25 @@ class TimbreTest(StoredTimbre, Scenario):
         self.assertMenu("cmdBeep", "shift+F10", "Son pur")
         self.close_menu()
         self.assertSounds("unreadable settings")
+
+    def test_a_fifo_in_the_settings_place_is_neither_waited_on_nor_replaced(self):
+        path = os.path.join(self.config, SETTINGS)
+        os.makedirs(os.path.dirname(path))
+        os.mkfifo(path)
+        # The window comes within the launch's deadline: no writer is waited for.
+        self.launch()
+        items = self.assertMenu("cmdBeep", "shift+F10", "Son pur")
+        self.choose(items["Son riche"])
+        said = ("diapason : réglage non enregistré dans « %s » (ce n'est pas un fichier "
+                "ordinaire) ; il vaut jusqu'à la fin de cette session\n" % path)
+        wait_for(lambda: said in self.program.child.log(), TIMEOUT, "the line on stderr")
+        items = self.assertMenu("chkboucle", "Menu", "Son riche")
+        self.choose(items["Son pur"])
+        # Heard: the second choice has been handled.
+        self.assertSounds("after two choices that could not be stored")
+        self.assertEqual(self.program.child.log().count("diapason : "), 1,
+                         "said once: " + self.program.child.log())
+        self.assertTrue(stat.S_ISFIFO(os.lstat(path).st_mode), "the FIFO was replaced")
 
 
 # Where the Win32 window keeps the choice.
