@@ -9,6 +9,7 @@
 #include "accessiblelineedit.h"
 #include "answeringtone.h"
 #include "commandline.h"
+#include "displaylost.h"
 #include "mainform.h"
 #include "programicon.h"
 #include "qtapplication.h"
@@ -71,6 +72,10 @@ int main(int argc, char* argv[])
     std::optional<diapason::SignalExit> endSignals(std::in_place,
                                                    [] { QApplication::closeAllWindows(); });
     int status = 0;
+    // The display lost while the window is open: its own status, not the
+    // toolkit's 1, a refused note's. Before the tone output, so that the
+    // loop fades out first.
+    std::optional<diapason::DisplayLostExit> displayLost(std::in_place, diapason::kExitNoDisplay);
     {
         // The display gone, the loop still fades out.
         diapason::ToolkitExitTone tone(
@@ -91,6 +96,7 @@ int main(int argc, char* argv[])
         window.move(screen.center() - window.rect().center());
         window.show();
         status = QApplication::exec();
+        displayLost.reset();
         // The tone output lets the loop's fade-out play as it goes.
     }
     const int caught = endSignals->caught();

@@ -92,6 +92,16 @@ TerminalAnswer noteToFrequencyInTerminal(const Text& note, bool flat,
         boxText.erase(1, 1);
         flatBox = true;
     }
+    // An argument is taken whole: the box's cut to two characters would
+    // answer A1's 55 for "A10" and A4's 440 for "A4x".
+    const auto refused = [&note] {
+        return TerminalAnswer{
+            false, U"note refusée : " + quoted(note) +
+                       U" (une lettre de A à G, b pour un bémol, un chiffre d'octave : A4, Bb3)"};
+    };
+    if (boxText.size() > 2) {
+        return refused();
+    }
 
     TerminalPanel panel(boxText, U"440", flatBox ? 1 : 0);
     ToneIfAsked heard(play, tone);
@@ -99,9 +109,7 @@ TerminalAnswer noteToFrequencyInTerminal(const Text& note, bool flat,
     Converter converter(panel, heard, numbers, messages, reference);
     converter.ConvertNoteToFrequency();
     if (!panel.freqWritten()) {
-        return {false,
-                U"note refusée : " + quoted(note) +
-                    U" (une lettre de A à G, b pour un bémol, un chiffre d'octave : A4, Bb3)"};
+        return refused();
     }
     return {true, panel.freqText()};
 }

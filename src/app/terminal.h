@@ -24,8 +24,9 @@ struct TerminalAnswer
 
 // A note as a terminal writes it: the letter, "b" for a flat, the octave
 // ("A4", "Ab4"), or the letter and the octave with flat set ("A4" + --flat).
-// Past the flat, the text goes into the note box as it stands, cut and
-// checked there. With play, the result sounds through tone as the window
+// Past the flat, a text of more than two characters is refused (the box
+// would cut it to its first two); the rest goes into the note box, checked
+// there. With play, the result sounds through tone as the window
 // sounds it (200 ms); without, tone is not called.
 TerminalAnswer noteToFrequencyInTerminal(const Text& note, bool flat,
                                          const ReferencePitch& reference, bool play,

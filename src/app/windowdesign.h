@@ -65,6 +65,12 @@ inline constexpr PresetArrows kPresetArrows = PresetArrows::GroupOrder;
 inline constexpr PresetArrows kPresetArrows = PresetArrows::ByPlace;
 #endif
 
+// The most a text box holds, in UTF-16 units as both toolkits count them
+// (the default of Qt's line edit and of Win32's edit control): past it, a
+// paste or a write keeps its beginning. A megabyte pasted would otherwise
+// stay laid out in the idle window, and cost as much at every repaint.
+inline constexpr int kBoxMaxLength = 32767;
+
 // Timer1 has no place on screen; it paces the loop.
 inline constexpr int kTimerIntervalMs = 10;
 

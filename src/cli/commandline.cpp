@@ -46,8 +46,9 @@ constexpr std::array<Option, 8> kOptions = {{
      "bémols s'écrivent b (Bb4)."},
     {OptionId::Play, "play", "", "", "Jouer aussi la fréquence obtenue (200 ms)."},
     {OptionId::Timbre, "timbre", "", "timbre",
-     "Choisir le timbre du son pour cette fois, pour --play comme pour la fenêtre : sine, pur "
-     "(par défaut), ou rich, riche en harmoniques, mieux entendu sur un petit haut-parleur."},
+     "Choisir le timbre du son pour cette fois, pour --play comme pour la fenêtre : pur (ou "
+     "sine), par défaut ; riche (ou rich), riche en harmoniques, mieux entendu sur un petit "
+     "haut-parleur."},
     {OptionId::A4, "a4", "", "hz",
      "Accorder le la 4 à cette fréquence, de 380 à 480 Hz (440 par défaut), pour la fenêtre "
      "comme pour --note et --freq."},
@@ -254,16 +255,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& givenArguments,
     for (const std::string& argument : givenArguments) {
         arguments.push_back(toUtf8(fromUtf8(argument)));
     }
-    // An option's last value is the one that counts.
+    // Each option once: of two values, or a flag said twice (a double
+    // flat?), the program would have to guess which was meant.
     struct Given
     {
         bool set = false;
+        // The option as it was typed, "-note" or "--note", for the refusals.
+        std::string typed;
         std::string value;
     };
     std::array<Given, kOptions.size()> given;
     std::vector<std::string> positional;
     std::optional<std::string> unknown;
     std::optional<std::string> malformed;
+    std::optional<std::string> repeated;
     bool optionsEnded = false;
 
     for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -281,10 +286,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& givenArguments,
         const std::string_view body = std::string_view(argument).substr(argument[1] == '-' ? 2 : 1);
         const std::size_t assign = body.find('=');
         const std::string_view name = body.substr(0, assign);
+        // Every refusal names an argument as it was typed, dashes and all.
+        const std::string typed = argument.substr(0, argument.find('='));
         const auto option = findOption(name);
         if (!option) {
             if (!unknown) {
-                unknown = dashed(name);
+                unknown = argument;
             }
             continue;
         }
@@ -292,7 +299,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& givenArguments,
         if (option->valueName.empty()) {
             if (assign != std::string_view::npos) {
                 if (!malformed) {
-                    malformed = argument.substr(0, argument.find('=')) + " ne prend pas de valeur";
+                    malformed = typed + " ne prend pas de valeur";
                 }
                 continue;
             }
@@ -304,28 +311,38 @@ CommandLine parseCommandLine(const std::vector<std::string>& givenArguments,
             value = arguments[++i];
         } else {
             if (!malformed) {
-                malformed = "valeur manquante après " + dashed(name);
+                malformed = "valeur manquante après " + typed;
             }
             continue;
         }
         if (option->id != OptionId::Toolkit) {
             Given& slot = given[static_cast<std::size_t>(option->id)];
+            if (slot.set && !repeated) {
+                repeated = slot.typed == typed ? typed : slot.typed + " puis " + typed;
+            }
             slot.set = true;
+            slot.typed = typed;
             slot.value = std::move(value);
         }
     }
 
     // The refusals of the line's shape come first: an unknown option, then
-    // a value missing or one too many.
+    // a value missing or one too many, then an option given twice.
     if (unknown) {
-        return usageError("option inconnue : " + *unknown);
+        return usageError("option inconnue : « " + *unknown + " »");
     }
     if (malformed) {
         return usageError(*malformed);
     }
+    if (repeated) {
+        return usageError("option donnée deux fois : " + *repeated);
+    }
     const auto has = [&given](OptionId id) { return given[static_cast<std::size_t>(id)].set; };
     const auto valueOf = [&given](OptionId id) -> const std::string& {
         return given[static_cast<std::size_t>(id)].value;
+    };
+    const auto typedOf = [&given](OptionId id) -> const std::string& {
+        return given[static_cast<std::size_t>(id)].typed;
     };
 
     CommandLine command;
@@ -345,28 +362,36 @@ CommandLine parseCommandLine(const std::vector<std::string>& givenArguments,
     if (has(OptionId::A4)) {
         const auto hz = parseReference(valueOf(OptionId::A4), userDecimalSeparator);
         if (!hz) {
-            return usageError("valeur de --a4 refusée : « " + valueOf(OptionId::A4) +
+            return usageError("valeur de " + typedOf(OptionId::A4) + " refusée : « " +
+                              valueOf(OptionId::A4) +
                               " » (de 380 à 480 Hz, deux décimales au plus)");
         }
         command.reference = ReferencePitch(*hz);
     }
     if (has(OptionId::Timbre)) {
+        // The window's French words, and the English ones of the first
+        // releases.
         const std::string& timbre = valueOf(OptionId::Timbre);
-        if (timbre != "sine" && timbre != "rich") {
-            return usageError("valeur de --timbre refusée : « " + timbre + " »");
+        if (timbre == "pur" || timbre == "sine") {
+            command.timbre = Timbre::Pure;
+        } else if (timbre == "riche" || timbre == "rich") {
+            command.timbre = Timbre::Rich;
+        } else {
+            return usageError("valeur de " + typedOf(OptionId::Timbre) + " refusée : « " + timbre +
+                              " »");
         }
-        command.timbre = timbre == "rich" ? Timbre::Rich : Timbre::Pure;
     }
     const bool note = has(OptionId::Note);
     const bool freq = has(OptionId::Freq);
     if (note && freq) {
-        return usageError("--note et --freq ne vont pas ensemble");
+        return usageError(typedOf(OptionId::Note) + " et " + typedOf(OptionId::Freq) +
+                          " ne vont pas ensemble");
     }
     if (has(OptionId::Flat) && !note) {
-        return usageError("--flat ne va qu'avec --note");
+        return usageError(typedOf(OptionId::Flat) + " ne va qu'avec --note");
     }
     if (has(OptionId::Play) && !note && !freq) {
-        return usageError("--play ne va qu'avec --note ou --freq");
+        return usageError(typedOf(OptionId::Play) + " ne va qu'avec --note ou --freq");
     }
     if (note || freq) {
         command.action = note ? CommandLine::Action::Note : CommandLine::Action::Frequency;

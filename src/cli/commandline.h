@@ -47,7 +47,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitRefused = 1;    // a note or frequency the converter refuses
 inline constexpr int kExitUsage = 2;      // an unknown option or a bad value
 inline constexpr int kExitWriteError = 3; // the answer could not be written
-inline constexpr int kExitNoDisplay = 4;  // the window has nowhere to open
+inline constexpr int kExitNoDisplay = 4;  // no display: none to open on, or the X server lost
 
 // arguments[0] is the program; every argument is UTF-8 (a byte that is not
 // is read as U+FFFD). --a4 takes the C locale's decimal point and

@@ -379,7 +379,10 @@ void AccessibleLineEdit::replaceText(int startOffset, int endOffset, const QStri
     const int length = static_cast<int>(changed.size());
     const int start = std::clamp(startOffset, 0, length);
     const int end = endOffset < 0 ? length : std::clamp(endOffset, start, length);
-    write(changed.replace(start, end - start, text));
+    // As a paste into a full box: what does not fit of the new text is left
+    // out, not the end of the text the box holds.
+    const int room = std::max(0, box()->maxLength() - (length - (end - start)));
+    write(changed.replace(start, end - start, text.left(room)));
 }
 
 void installAccessibleLineEdits()

@@ -24,7 +24,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
-#include <limits>
 #include <string_view>
 
 // The pictures are compiled into this static library; nothing else would pull
@@ -150,7 +149,7 @@ QWidget* makeLabel(QWidget* form, const Control& control)
 QWidget* makeBox(QWidget* form, const Control& control)
 {
     auto* box = new QLineEdit(form);
-    box->setMaxLength(std::numeric_limits<int>::max());
+    box->setMaxLength(design::kBoxMaxLength);
     box->setAlignment(alignmentOf(control) | Qt::AlignVCenter);
     box->setText(fromUtf8(control.text));
     return box;

@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 
 #include "accessiblenames.h"
+#include "boxlimit.h"
 #include "controlstyles.h"
 #include "formlogic.h"
 #include "winannouncer.h"
@@ -174,7 +175,7 @@ void MainWindow::buildControls()
             firstPreset = false;
         }
         if (design.kind == Kind::TextBox) {
-            SendMessageW(child, EM_SETLIMITTEXT, 0, 0); // no limit of its own
+            limitBoxText(child);
             placeCaretAtEnd(child);
         }
         if (design.kind == Kind::CheckBox) {

@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--\xff"},
                  false,
                  "",
-                 "diapason : option inconnue : -\xef\xbf\xbd ; voir « diapason --help »\n",
+                 "diapason : option inconnue : « --\xef\xbf\xbd » ; voir « diapason --help »\n",
                  2},
         WriteRow{"note_unwritten",
                  {"--note", "A4"},
@@ -173,7 +173,8 @@ TEST(TimbreOption, GivesTheTimbreOfTheRunOrNone)
         {"sine", {"--note", "A4", "--play", "--timbre", "sine"}, Timbre::Pure},
         {"rich", {"--freq", "440", "--play", "--timbre", "rich"}, Timbre::Rich},
         {"for the window", {"--timbre=rich"}, Timbre::Rich},
-        {"the last one counts", {"--timbre", "rich", "--timbre", "sine"}, Timbre::Pure},
+        {"pur, the window's word", {"--note", "A4", "--play", "--timbre", "pur"}, Timbre::Pure},
+        {"riche, the window's word", {"--timbre=riche"}, Timbre::Rich},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.tag);
@@ -182,6 +183,8 @@ TEST(TimbreOption, GivesTheTimbreOfTheRunOrNone)
         EXPECT_EQ(command.timbre, row.timbre);
     }
     EXPECT_EQ(parsed({"--timbre", "pure"}).action, CommandLine::Action::Error);
+    // Two timbres on one line: neither is guessed.
+    EXPECT_EQ(parsed({"--timbre", "rich", "--timbre", "sine"}).action, CommandLine::Action::Error);
 }
 
 // --play sounds in the timbre given beside it, told to the output before the tone.

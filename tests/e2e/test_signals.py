@@ -8,7 +8,8 @@ windowclose`) and the program's X connection killed (`xdotool windowkill`,
 as when the X server goes). Each ends the program as a close does: what
 sounds is not cut, the loop fades out, and the program leaves nothing
 behind; a signal's end is that signal's, as its sender expects, and a lost
-X connection's the toolkit's own, 1."""
+X connection's the program's "no display", 4 (not the toolkit's 1, which
+the program gives a refused note)."""
 
 import os
 import signal
@@ -44,7 +45,7 @@ class SignalsTest(Scenario):
         """The program, started for the end `how` will bring."""
         if how != "windowkill" or "ASAN_OPTIONS" not in os.environ:
             return self.start()
-        # The toolkit's own exit(1) leaves whatever it holds (its fonts'
+        # The toolkit's own exit leaves whatever it holds (its fonts'
         # caches) to the system, as any exit does: a sanitizer build's leak
         # check would find the toolkit's, not ours.
         before = os.environ["ASAN_OPTIONS"]
@@ -76,7 +77,9 @@ class SignalsTest(Scenario):
             ("SIGTERM with the message box open", signal.SIGTERM, "box", -signal.SIGTERM),
             ("window destroyed during the loop", "windowclose", "loop", 0),
             ("window destroyed during a tone", "windowclose", "tone", 0),
-            ("X connection killed during the loop", "windowkill", "loop", 1),
+            ("X connection killed during the loop", "windowkill", "loop", 4),
+            # Before any tone, and inside the message box's own loop.
+            ("X connection killed with the message box open", "windowkill", "box", 4),
         ]
         for tag, how, sounding, expected in table:
             with self.subTest(tag):

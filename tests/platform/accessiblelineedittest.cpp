@@ -656,6 +656,36 @@ TEST_F(AccessibleLineEditTest, EditingThroughTheReaderChangesTheBoxAsTypingWould
     EXPECT_EQ(freq->text(), QStringLiteral("415"));
 }
 
+// A box at its limit (32,767, the line edit's own) takes from a reader's
+// insertion what fits, as from a paste, and keeps all of its own text.
+TEST_F(AccessibleLineEditTest, AnEditThroughTheReaderKeepsTheBoxsTextWithinItsLimit)
+{
+    struct Row
+    {
+        const char* tag;
+        qsizetype held;
+        int start;
+        int end;
+        const char* inserted;
+        qsizetype length;
+        const char* head;
+    };
+    const Row rows[] = {
+        {"an insertion into a full box", 32767, 0, 0, "99", 32767, "444"},
+        {"an insertion cut to the room left", 32766, 0, 0, "99", 32767, "944"},
+        {"a replacement longer than what it replaces", 32767, 0, 1, "99", 32767, "944"},
+        {"a replacement that fits", 32767, 0, 2, "99", 32767, "994"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        freq->setText(QString(row.held, QLatin1Char('4')));
+        accessible(freq)->editableTextInterface()->replaceText(row.start, row.end,
+                                                               QString::fromLatin1(row.inserted));
+        EXPECT_EQ(freq->text().size(), row.length);
+        EXPECT_EQ(freq->text().left(3), QString::fromLatin1(row.head));
+    }
+}
+
 TEST_F(AccessibleLineEditTest, NameRoleStatesAndActionsAreTheBoxs)
 {
     show();

@@ -14,6 +14,8 @@
 #include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -719,6 +721,52 @@ TEST_F(MainFormTest, MarkupTypedIntoTheBoxesIsKeptLiterally)
     EXPECT_EQ(txtNote()->text(), QStringLiteral("<i"));
     EXPECT_EQ(labelFreq()->text(), QStringLiteral("Fréquence"));
     EXPECT_EQ(labelNote()->text(), QStringLiteral("Note A0 à G9"));
+    EXPECT_TRUE(tone.requests.empty());
+}
+
+// The frequency box holds 32,767 characters whichever way text comes, and a
+// box already full takes none more; with no limit, a megabyte pasted stayed
+// in the idle window. (The note box is cut to two at every change; a screen
+// reader's insertions: tests/platform.)
+TEST_F(MainFormTest, TheFrequencyBoxHoldsAtMost32767CharactersHoweverTextComes)
+{
+    const QString full(32767, QLatin1Char('4'));
+    const QString tooLong(40000, QLatin1Char('4'));
+    struct Way
+    {
+        const char* tag;
+        std::function<void()> write;
+        qsizetype length;
+        QChar first;
+    };
+    const Way ways[] = {
+        {"a paste",
+         [&] {
+             QGuiApplication::clipboard()->setText(tooLong);
+             QTest::keyClick(txtFreq(), Qt::Key_V, Qt::ControlModifier);
+         },
+         32767, QLatin1Char('4')},
+        {"a key typed into a full box",
+         [&] {
+             txtFreq()->setText(full);
+             txtFreq()->setCursorPosition(0);
+             QTest::keyClick(txtFreq(), Qt::Key_9);
+         },
+         32767, QLatin1Char('4')},
+        {"a screen reader's text",
+         [&] {
+             QAccessible::queryAccessibleInterface(txtFreq())->setText(QAccessible::Value, tooLong);
+         },
+         32767, QLatin1Char('4')},
+        {"the program's write", [&] { txtFreq()->setText(tooLong); }, 32767, QLatin1Char('4')},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.tag);
+        txtFreq()->clear();
+        way.write();
+        EXPECT_EQ(txtFreq()->text().size(), way.length);
+        EXPECT_EQ(txtFreq()->text().front(), way.first);
+    }
     EXPECT_TRUE(tone.requests.empty());
 }
 

@@ -7,12 +7,16 @@
 
 #include "winpanel.h"
 
+#include "boxlimit.h"
 #include "formlogic.h"
 #include "winlooptimer.h"
 #include "winnumbers.h"
 #include "wintext.h"
 
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <windows.h>
 
 namespace diapason {
@@ -249,6 +253,83 @@ TEST_F(WinPanelTest, TextsKeepEveryCodePointThroughTheControls)
     m_panel->setNoteText(clef);
     EXPECT_EQ(m_panel->noteText(), clef);
     EXPECT_EQ(GetWindowTextLengthW(m_controls.note), 3);
+}
+
+// The boxes as the window makes them hold 32,767 UTF-16 units whichever
+// way text comes: an edit control's own limit bounds the user's keys and
+// pastes only, not a WM_SETTEXT. (With no limit, a megabyte pasted stayed
+// in the idle window.)
+TEST_F(WinPanelTest, ABoxHoldsAtMost32767UnitsHoweverTextComes)
+{
+    limitBoxText(m_controls.note);
+    limitBoxText(m_controls.freq);
+    const std::wstring full(32767, L'4');
+    const std::wstring tooLong(40000, L'4');
+    const auto paste = [this](HWND box, const std::wstring& text) {
+        ASSERT_TRUE(OpenClipboard(m_parent));
+        EmptyClipboard();
+        const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+        HGLOBAL const memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+        GlobalUnlock(memory);
+        SetClipboardData(CF_UNICODETEXT, memory);
+        CloseClipboard();
+        SendMessageW(box, WM_PASTE, 0, 0);
+    };
+    struct Way
+    {
+        const char* tag;
+        std::function<void(HWND)> write;
+        int units;
+        wchar_t last;
+    };
+    const Way ways[] = {
+        {"a key typed into a full box",
+         [&](HWND box) {
+             SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(full.c_str()));
+             SendMessageW(box, EM_SETSEL, 32767, 32767);
+             SendMessageW(box, WM_CHAR, L'5', 0);
+         },
+         32767, L'4'},
+        {"a paste", [&](HWND box) { paste(box, tooLong); }, 32767, L'4'},
+        {"a selection replaced",
+         [&](HWND box) {
+             SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(tooLong.c_str()));
+         },
+         32767, L'4'},
+        {"a screen reader's text",
+         [&](HWND box) {
+             SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(tooLong.c_str()));
+         },
+         32767, L'4'},
+        {"the program's write",
+         [&](HWND box) {
+             const Text text(40000, U'4');
+             if (box == m_controls.note) {
+                 m_panel->setNoteText(text);
+             } else {
+                 m_panel->setFreqText(text);
+             }
+         },
+         32767, L'4'},
+        {"a pair of surrogates at the cut",
+         [&](HWND box) {
+             const std::wstring text = std::wstring(32766, L'A') + L"\U0001D11E";
+             SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+         },
+         32766, L'A'},
+    };
+    for (HWND const box : {m_controls.note, m_controls.freq}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.tag) + (box == m_controls.note ? " (note)" : " (freq)"));
+            SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+            way.write(box);
+            EXPECT_EQ(GetWindowTextLengthW(box), way.units);
+            std::wstring text(static_cast<std::size_t>(way.units) + 1, L'\0');
+            GetWindowTextW(box, text.data(), static_cast<int>(text.size()));
+            EXPECT_EQ(text[static_cast<std::size_t>(way.units) - 1], way.last);
+        }
+    }
 }
 
 TEST(WinText, LoneSurrogatesStayTheUnitsTheyAre)
