@@ -11,10 +11,10 @@
 # away again. The portable zip holds the same programs, which run from where
 # it is unpacked.
 #
-#   package_test.sh WINE_RUN DIR INSTALLER ZIP
+#   package_test.sh WINE_RUN DIR INSTALLER ZIP PROBE
 set -euo pipefail
 
-[ $# -eq 4 ] || { echo "usage: package_test.sh WINE_RUN DIR INSTALLER ZIP" >&2; exit 2; }
+[ $# -eq 5 ] || { echo "usage: package_test.sh WINE_RUN DIR INSTALLER ZIP PROBE" >&2; exit 2; }
 # The installer's pages and the running window need a display of their own.
 if [ -z "${DIAPASON_PACKAGE_TEST_DISPLAY:-}" ]; then
   command -v xvfb-run >/dev/null || { echo "package_test: xvfb-run is missing (scripts/deps)" >&2; exit 1; }
@@ -24,6 +24,8 @@ wine_run=$1
 dir=$2
 installer=$3
 zip=$4
+# The tests' eyes on the window (tests/win32/probe.cpp): it presses the loop.
+probe=$5
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 for tool in unzip file xdotool; do
@@ -102,33 +104,119 @@ for row in "fr_FR.UTF-8:Installation de Diapason" "en_US.UTF-8:Diapason Setup"; 
     fail "the installer titled \"$title\" did not end"
 done
 
-# A running Diapason: each silent run closes it first, its files then free.
+# The programs the installer carries, as the zip holds them.
+portable=$dir/portable
+mkdir -p "$portable"
+unzip -q "$zip" -d "$portable"
+new_files=$portable/Diapason
+
+# A running Diapason: each run closes it first and waits for its process,
+# which outlives its window while the loop fades out; then every file is
+# the new one, or the run fails and the installation is as it was.
 window_up() { xdotool search --name "^Calcul de fréquence\$" >/dev/null; }
 window_gone() { ! window_up; }
+window_pid=
 start_window() {
-  wine 'C:\Program Files\Diapason\diapason.exe' </dev/null >/dev/null 2>&1 &
+  # Not through the function: the process killed below must be Wine's.
+  "$wine_run" --dir "$dir" 'C:\Program Files\Diapason\diapason.exe' </dev/null >/dev/null 2>&1 &
+  window_pid=$!
   wait_until window_up || fail "the installed diapason.exe shows no window"
 }
-start_window
-wine "$installer" /S >/dev/null 2>&1 <<<"" || true
-wait_until window_gone || fail "a silent install over a running Diapason left it running"
-[ -f "$installed/diapason.exe" ] || fail "the install over a running Diapason lost diapason.exe"
-start_window
-
-# The uninstaller copies itself elsewhere and returns at once: what counts
-# is that everything goes, the running window closed first.
-wine 'C:\Program Files\Diapason\uninstall.exe' /S >/dev/null 2>&1 <<<"" || true
-wait_until window_gone || fail "the silent uninstall left Diapason running"
+start_looping() {
+  start_window
+  printf 'click chkboucle\npanel\n' | wine "$probe" 2>/dev/null | tr -d '\r' |
+    grep -q '"chkboucle":true' || fail "the loop toggle did not turn on"
+}
+# The uninstaller runs from a copy of itself in the temporary folder, which
+# the one started returns beside at once: its end is that copy's.
+uninstaller_running() {
+  local entry
+  for entry in /proc/[0-9]*; do
+    tr '\0' '\n' 2>/dev/null <"$entry/environ" | grep -qxF "WINEPREFIX=$dir/prefix" || continue
+    tr '\0' ' ' 2>/dev/null <"$entry/cmdline" | grep -qi '\\~nsu[^\\]*\.tmp\\' && return 0
+  done
+  return 1
+}
+uninstaller_ended() { ! uninstaller_running; }
+files=(diapason.exe diapason.com COPYING.txt uninstall.exe)
+# The installation before a run, to tell it whole afterwards.
+kept=$dir/kept
+keep() {
+  rm -rf "$kept"
+  mkdir -p "$kept"
+  cp -a "$installed/." "$kept/"
+}
+whole() {
+  local f
+  for f in "${files[@]}"; do cmp -s "$kept/$f" "$installed/$f" || return 1; done
+  [ -f "$shortcut" ] && [ "$(registry_value DisplayName)" = Diapason ]
+}
 gone() { [ ! -e "$installed" ] && [ ! -e "$shortcut" ] && [ -z "$(registry_value DisplayName)" ]; }
-wait_until gone || fail "the uninstall left: $(ls "$installed" 2>/dev/null | tr '\n' ' ')"
+
+# A silent update while the loop plays, over programs told apart from the
+# new ones by a byte after their end (which Windows' loader ignores).
+for f in diapason.exe diapason.com; do printf x >>"$installed/$f"; done
+keep
+start_looping
+status=0
+wine "$installer" /S >/dev/null 2>&1 <<<"" || status=$?
+if [ $status -eq 0 ]; then
+  window_gone || fail "the silent update over a playing loop left Diapason running"
+  for f in diapason.exe diapason.com COPYING.txt; do
+    cmp -s "$new_files/$f" "$installed/$f" || fail "the silent update over a playing loop said 0 and kept the old $f"
+  done
+  [ -f "$installed/uninstall.exe" ] || fail "the silent update over a playing loop lost uninstall.exe"
+else
+  whole || fail "the silent update over a playing loop failed ($status) and changed the installation"
+fi
+wait "$window_pid" 2>/dev/null || true
+
+# A silent uninstall while the loop plays: all gone, or all there.
+start_looping
+keep
+wine 'C:\Program Files\Diapason\uninstall.exe' /S >/dev/null 2>&1 <<<"" || true
+wait_until uninstaller_ended || fail "the silent uninstall did not end"
+window_gone || fail "the silent uninstall over a playing loop left Diapason running"
+if ! gone && ! whole; then
+  fail "the silent uninstall over a playing loop left: $(ls "$installed" 2>/dev/null | tr '\n' ' ')"
+fi
+wait "$window_pid" 2>/dev/null || true
+# Reinstalled when it chose to fail, so that the uninstaller below has its
+# whole installation to start from.
+if ! gone; then
+  wine 'C:\Program Files\Diapason\uninstall.exe' /S >/dev/null 2>&1 <<<"" || true
+  wait_until uninstaller_ended
+  wait_until gone || fail "the silent uninstall left: $(ls "$installed" 2>/dev/null | tr '\n' ' ')"
+fi
 after=$(snapshot)
 left=$(comm -13 <(echo "$before") <(echo "$after"))
 [ -z "$left" ] || fail "left in the prefix after the uninstall:
 $left"
 
-portable=$dir/portable
-mkdir -p "$portable"
-unzip -q "$zip" -d "$portable"
+# The uninstaller asked to go ahead while Diapason, started after it, runs:
+# it says so and removes nothing; closed, and Retry chosen, all goes.
+wine "$installer" /S >/dev/null 2>&1 <<<"" || fail "the install over nothing running failed"
+keep
+# Its é, in the title's Latin-1 that X has, stands for any one or two bytes;
+# the page's title ends in a blank (its subcaption), the message box's not.
+page="^D.{1,2}sinstallation de Diapason \$"
+message="^D.{1,2}sinstallation de Diapason\$"
+LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8 wine 'C:\Program Files\Diapason\uninstall.exe' </dev/null >/dev/null 2>&1 || true
+wait_until xdotool search --name "$page" >/dev/null || fail "no uninstaller page titled \"$page\""
+start_window
+# « Désinstaller », where the page's buttons are at 96 dpi.
+xdotool search --name "$page" | head -n 1 | xargs -I{} xdotool mousemove --window {} 360 336 click 1
+asked() { xdotool search --name "$message" >/dev/null || [ ! -e "$installed/diapason.com" ]; }
+wait_until asked || fail "the uninstaller asked to go ahead while Diapason ran said nothing"
+whole || fail "the uninstaller asked to go ahead while Diapason ran removed some of it"
+kill "$window_pid" 2>/dev/null || true
+wait "$window_pid" 2>/dev/null || true
+# « Réessayer », the message box's first button.
+xdotool search --name "$message" | head -n 1 | xargs -r -I{} xdotool windowfocus --sync {} key Return
+wait_until gone || fail "the uninstaller, Retry chosen once Diapason had closed, left: $(ls "$installed" 2>/dev/null | tr '\n' ' ')"
+xdotool search --name "$page" | xargs -r -n1 xdotool windowkill 2>/dev/null || true
+wait_until uninstaller_ended || fail "the uninstaller did not end"
+
 listed=$(cd "$portable" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
 [ "$listed" = "./Diapason/COPYING.txt ./Diapason/diapason.com ./Diapason/diapason.exe " ] ||
   fail "the zip holds: $listed"
