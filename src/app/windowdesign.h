@@ -98,7 +98,7 @@ inline constexpr std::array<Control, 16> kControls = {{
      Align::Centre, kSystemColour, detail::kArrowFace},
     {"labelNote", Kind::Label, {0, 0, 73, 17}, "Note A0 à G9", "", "Note A0 à G9", "",
      Align::Centre, detail::kLabelText, kTransparent},
-    {"labelFreq", Kind::Label, {80, 0, 89, 13}, "Fréquence", "", "Fréquence", "",
+    {"labelFreq", Kind::Label, {73, 0, 103, 13}, "Fréquence", "", "Fréquence", "",
      Align::Centre, detail::kLabelText, kTransparent},
     {"Label2", Kind::Label, {168, 16, 17, 20}, "Hz", "", "Hz", "",
      Align::Left, detail::kLabelText, kTransparent},

@@ -69,7 +69,7 @@ const std::vector<DesignRow> kDesign = {
      kNone},
     {"labelFreq",
      Kind::Label,
-     {80, 0, 89, 13},
+     {73, 0, 103, 13},
      "Fréquence",
      "",
      "Fréquence",

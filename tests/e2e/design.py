@@ -77,7 +77,7 @@ TEXT_PLACES = [
     ("txtNote", _inside("txtNote", 3), 8),
     ("txtFreq", _inside("txtFreq", 3), 12),
     ("labelNote", BY_NAME["labelNote"].place, 40),
-    ("labelFreq", (80, 0, 89, 12), 40),
+    ("labelFreq", (73, 0, 103, 12), 40),
     ("Label2", BY_NAME["Label2"].place, 8),
     # Right of the square.
     ("chkBemol", (24, 40, 37, 25), 20),

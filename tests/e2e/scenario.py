@@ -16,6 +16,8 @@ import sys
 import unittest
 
 import tones
+from design import BY_NAME
+from screen import text_columns
 from window_kinds import WINDOW_KINDS
 
 # What the program plays: a conversion's tone, and a loop's piece (the
@@ -44,6 +46,15 @@ LOOP_LONGER_MS = 40
 # The last half-period of a tone that fades out stands at this much of its
 # steady level at the most; one cut where it stood is at nearly all of it.
 FADED_LEVEL = 0.5
+
+# The captions the note conversion writes over the frequency box with the
+# flat, the widest of them (sol) among them: what is typed over the note box
+# once the flat box is ticked, the caption.
+FLAT_CAPTIONS = [
+    ("E4", "Note : mi 4 (bémol)"),
+    ("B3", "Note : si 3 (bémol)"),
+    ("G9", "Note : sol 9 (bémol)"),
+]
 
 # The window kinds of the scenarios that both windows share.
 BOTH = tuple(WINDOW_KINDS)
@@ -143,3 +154,29 @@ class Scenario(unittest.TestCase):
 
     def assertSilent(self, heard, what=""):
         self.assertEqual(heard, [], "%s heard %s, expected silence" % (what, tones.describe(heard)))
+
+    # --- what is seen
+
+    def assertFlatCaptionsWhole(self, scale, least):
+        """Each of FLAT_CAPTIONS drawn whole in labelFreq's place, at `scale`
+        screen pixels per design pixel: over `least` columns at least (the
+        caption without its flat mark, broken onto a line below the label,
+        spans little more than half of them), clear of the label's edges
+        (a caption cut there runs to them)."""
+        program = self.program
+        program.click("chkBemol")
+        program.wait_panel(chkBemol=True, labelFreq="Note : la 4 (bémol)")
+        place = tuple(scale * value for value in BY_NAME["labelFreq"].place)
+        for typed, caption in FLAT_CAPTIONS:
+            with self.subTest(typed, scale=scale):
+                program.select_all_in("txtNote")
+                program.type(typed)
+                program.wait_panel(txtNote=typed, chkBemol=True, labelFreq=caption)
+                program.mark()
+                seen = text_columns(program.screenshot().region(place))
+                self.assertIsNotNone(seen, "no caption drawn")
+                left, right = seen
+                what = "%s drawn in columns %d to %d of %d" % (caption, left, right, place[2])
+                self.assertGreaterEqual(right - left + 1, least, what)
+                self.assertGreater(left, 0, what)
+                self.assertLess(right, place[2] - 1, what)

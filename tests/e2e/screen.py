@@ -101,3 +101,16 @@ class Legibility:
     def __str__(self):
         return "stands out from %s over %d columns, its best pixel %s at %.2f : 1" % (
             self.ground, self.width, self.best, self.ratio)
+
+
+def text_columns(rows):
+    """The first and the last column of `rows` that hold a light text on a
+    dark ground, or a dark one on a light ground: where the column's
+    lightest pixel stands out from its darkest by LEAST_CONTRAST (a text no
+    taller than the rows leaves its ground above or below it in every
+    column); None when none does. Unlike Legibility, this holds however much
+    of the rows the text covers."""
+    columns = [x for x in range(len(rows[0]))
+               if contrast(max((row[x] for row in rows), key=luminance),
+                           min((row[x] for row in rows), key=luminance)) >= LEAST_CONTRAST]
+    return (columns[0], columns[-1]) if columns else None

@@ -79,6 +79,9 @@ class LookTest(Scenario):
                 self.assertTrue(near(colour, drawn, 8), "%s: %s, expected %s (cover %.2f)" % (
                     name, colour, drawn, cover))
 
+    def test_the_note_caption_reads_whole_with_the_flat(self):
+        self.assertFlatCaptionsWhole(1, 75)
+
     def test_boxes_and_flat_ground(self):
         shot = self.shot
         # The note box's ground, clear of its border and of the centred text.

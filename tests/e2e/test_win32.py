@@ -25,7 +25,7 @@ PLACES = [
     ("txtNote", [8, 16, 49, 21], [16, 32, 98, 42]),
     ("cmdNoteToFreq", [64, 40, 25, 21], [128, 80, 50, 42]),
     ("labelNote", [0, 0, 73, 17], [0, 0, 146, 34]),
-    ("labelFreq", [80, 0, 89, 13], [160, 0, 178, 26]),
+    ("labelFreq", [73, 0, 103, 13], [146, 0, 206, 26]),
     ("Label2", [168, 16, 17, 20], [336, 32, 34, 40]),
     ("chkBemol", [8, 40, 53, 25], [16, 80, 106, 50]),
     ("txtFreq", [96, 16, 65, 19], [192, 32, 130, 38]),
@@ -89,6 +89,15 @@ class WindowTest(Scenario):
         self.addCleanup(session.set_dpi, 96)
         self.start()
         self.check_window(192, [484, 138], 2)
+
+    def test_the_note_caption_reads_whole_with_the_flat(self):
+        session = scenario.session
+        self.addCleanup(session.set_dpi, 96)
+        for dpi, scale, least in [(96, 1, 75), (192, 2, 150)]:
+            session.set_dpi(dpi)
+            self.start()
+            self.assertEqual(self.program.ask("window")["dpi"], dpi)
+            self.assertFlatCaptionsWhole(scale, least)
 
     def test_the_reference_pitch_is_in_the_title(self):
         program = self.start("--a4", "442", title="la = 442 Hz — Calcul de fréquence")

@@ -14,14 +14,19 @@
 #include "mainform.h"
 #include "windowdesign.h"
 
+#include <QCheckBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace diapason {
@@ -246,6 +251,75 @@ TEST_F(ScaleTest, PixelDrawnLoudspeakerStaysSharpBlocks)
     const QImage blownUp =
         window1.copy(area).scaled(area.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     EXPECT_EQ(window2.copy(QRect(area.topLeft() * 2, area.size() * 2)), blownUp);
+}
+
+// Columns of the image that hold any of the text's ink (the label paints
+// nothing else on its transparent ground): the first and one past the last.
+std::pair<int, int> inkColumns(const QImage& image)
+{
+    int first = image.width();
+    int end = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) != 0) {
+                first = std::min(first, x);
+                end = std::max(end, x + 1);
+            }
+        }
+    }
+    return {first, end};
+}
+
+struct CaptionRow
+{
+    const char* tag;
+    const char* note;
+    bool flat;
+    const char* caption;
+};
+
+// clang-format off
+constexpr std::array<CaptionRow, 5> kCaptionRows = {{
+    {"E4 flat", "E4", true, "Note : mi 4 (bémol)"},
+    {"B3 flat", "B3", true, "Note : si 3 (bémol)"},
+    {"G9 flat, the widest", "G9", true, "Note : sol 9 (bémol)"},
+    {"D2 flat, an accent", "D2", true, "Note : ré 2 (bémol)"},
+    {"G4 natural", "G4", false, "Note : sol 4"},
+}};
+// clang-format on
+
+// The caption over the frequency box, drawn whole: as wide, in the label,
+// as the same text drawn on one line with room to spare, at one and at two
+// device pixels per pixel (a caption cut at the label's edge, or broken onto
+// a line below it, draws less).
+TEST_F(ScaleTest, NoteCaptionIsDrawnWholeInItsLabel)
+{
+    auto* label = form.findChild<QLabel*>(QStringLiteral("labelFreq"));
+    auto* note = form.findChild<QLineEdit*>(QStringLiteral("txtNote"));
+    auto* flat = form.findChild<QCheckBox*>(QStringLiteral("chkBemol"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(flat, nullptr);
+    QWidget host;
+    QLabel free(&host);
+    free.setTextFormat(Qt::PlainText);
+    free.setFont(label->font());
+    free.setGeometry(0, 0, 4 * design::kClientWidth, label->height());
+    for (const CaptionRow& row : kCaptionRows) {
+        SCOPED_TRACE(row.tag);
+        flat->setChecked(row.flat);
+        note->setText(QString::fromUtf8(row.note));
+        ASSERT_EQ(label->text().toStdString(), row.caption);
+        free.setText(label->text());
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE("scale " + std::to_string(scale));
+            const auto [first, end] = inkColumns(paintAt(*label, scale));
+            const auto [freeFirst, freeEnd] = inkColumns(paintAt(free, scale));
+            ASSERT_LT(freeFirst, freeEnd);
+            EXPECT_NEAR(end - first, freeEnd - freeFirst, 1)
+                << "drawn from " << first << " to " << end << " of " << label->width() * scale;
+        }
+    }
 }
 
 } // namespace
