@@ -16,8 +16,6 @@ import sys
 import unittest
 
 import tones
-from design import BY_NAME
-from screen import text_columns
 from window_kinds import WINDOW_KINDS
 
 # What the program plays: a conversion's tone, and a loop's piece (the
@@ -163,6 +161,11 @@ class Scenario(unittest.TestCase):
         caption without its flat mark, broken onto a line below the label,
         spans little more than half of them), clear of the label's edges
         (a caption cut there runs to them)."""
+        # Here, not at the top: the sound tests that borrow the run's signal
+        # handling (with_sound.py) import this module with no design at hand.
+        from design import BY_NAME
+        from screen import text_columns
+
         program = self.program
         program.click("chkBemol")
         program.wait_panel(chkBemol=True, labelFreq="Note : la 4 (bémol)")
