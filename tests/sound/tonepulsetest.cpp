@@ -19,6 +19,7 @@
 #include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <link.h>
 #include <memory>
 #include <mutex>
@@ -94,6 +95,18 @@ protected:
         if (GetParam().forcedQuantum != 0) {
             std::string error;
             ASSERT_TRUE(m_server.forceQuantum(GetParam().forcedQuantum, &error)) << error;
+        }
+    }
+
+    // A failure on PipeWire says whether the graph itself ran late meanwhile:
+    // a gap of one cycle in the recording with a late cycle beside it is the
+    // machine's starving of the server, not the program's.
+    void TearDown() override
+    {
+        if (HasFailure() && GetParam().kind == SoundServerKind::PipeWire) {
+            const std::string report = m_recording.graphReport();
+            std::cout << report << std::endl;
+            RecordProperty("graph", report);
         }
     }
 

@@ -3,6 +3,7 @@
 
 #include "tonesoundserver.h"
 
+#include "graphprofile.h"
 #include "toneserverconfig.h"
 
 #include <algorithm>
@@ -521,6 +522,26 @@ bool MonitorRecording::start(const PrivateSoundServer& server, std::string* erro
         return false;
     }
     m_reader = std::thread([this, fd = fds[0]] { readLoop(fd); });
+    m_profilerDir.clear();
+    if (server.kind() == SoundServerKind::PipeWire) {
+        // Its log and plot files in a directory of their own.
+        m_profilerDir = server.directory() + "/profiler";
+        ::mkdir(m_profilerDir.c_str(), 0700);
+        std::vector<std::string> profiler;
+        try {
+            profiler = ServerConfig::shared().expanded("pipewire", "profiler",
+                                                       {{"output", m_profilerDir + "/cycles.log"}});
+        } catch (const std::exception& e) {
+            *error = e.what();
+            stop();
+            return false;
+        }
+        if (!m_profiler.start(profiler, server.serverEnvironment(), m_profilerDir + "/out.log", -1,
+                              error, m_profilerDir)) {
+            stop();
+            return false;
+        }
+    }
     // The null sink renders silence all the time: once that arrives, nothing
     // played from now on can be missed.
     if (!waitFor([](std::span<const std::int16_t> s) { return s.size() >= 4800; }, 10s)) {
@@ -533,6 +554,7 @@ bool MonitorRecording::start(const PrivateSoundServer& server, std::string* erro
 
 void MonitorRecording::stop()
 {
+    m_profiler.stop();
     m_parec.stop();
     if (m_reader.joinable()) {
         m_reader.join();
@@ -588,6 +610,21 @@ bool MonitorRecording::waitFor(const std::function<bool(std::span<const std::int
 {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, timeout, [&] { return done(m_samples); });
+}
+
+std::string MonitorRecording::graphReport()
+{
+    if (m_profilerDir.empty()) {
+        return {};
+    }
+    // SIGINT: it writes its plot files, which name the nodes, and ends.
+    m_profiler.signal(SIGINT);
+    m_profiler.waitUntil(Clock::now() + 2s);
+    const std::string log = readFile(m_profilerDir + "/cycles.log");
+    const auto cycles = static_cast<std::int64_t>(std::count(log.begin(), log.end(), '\n'));
+    return "the graph's profiler: " +
+           describeLateCycles(lateCycles(log), cycles,
+                              profiledNodes(readFile(m_profilerDir + "/Timing3.plot")));
 }
 
 Clock::time_point MonitorRecording::arrivalOf(std::int64_t frame) const

@@ -95,6 +95,8 @@ public:
     std::string directory() const { return m_dir; }
     // What a client of this server needs in its environment.
     std::vector<std::string> clientEnvironment() const;
+    // What the server's own tools need in theirs (pw-profiler, pw-metadata).
+    std::vector<std::string> serverEnvironment() const;
     // Points this process's own sound clients at the server (or at its socket
     // while the server is not running).
     void useInThisProcess() const;
@@ -103,7 +105,6 @@ private:
     bool startPulseAudio(std::string* error);
     bool startPipeWire(std::string* error);
     bool waitForPulseServer(Clock::time_point deadline, std::string* error);
-    std::vector<std::string> serverEnvironment() const;
     // Runs a tool with the server's environment; its standard output, empty
     // when it failed.
     std::string run(const std::vector<std::string>& argv,
@@ -120,6 +121,8 @@ private:
 };
 
 // `parec` on the null sink's monitor, read as it arrives: 48 kHz mono s16.
+// On PipeWire the graph's own profiler runs beside it, so that a gap in the
+// recording can be set against the cycles the graph ran late.
 class MonitorRecording
 {
 public:
@@ -138,6 +141,10 @@ public:
                  Clock::duration timeout) const;
     // When the read that brought this frame returned.
     Clock::time_point arrivalOf(std::int64_t frame) const;
+    // PipeWire: the cycles the graph ran late since the recording began, as
+    // its profiler logged them (graphprofile.h); the profiler stops. Empty
+    // on PulseAudio.
+    std::string graphReport();
 
 private:
     struct Arrival
@@ -148,6 +155,8 @@ private:
     void readLoop(int fd);
 
     ChildProcess m_parec;
+    ChildProcess m_profiler;
+    std::string m_profilerDir;
     std::thread m_reader;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
