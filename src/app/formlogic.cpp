@@ -120,6 +120,9 @@ void FormLogic::raise(std::string_view control, FormEvent event)
     const bool outermost = m_raising == 0;
     if (outermost) {
         m_panel.forget();
+        if (m_announcer != nullptr) {
+            m_announcer->withdraw();
+        }
     }
     ++m_raising;
     for (const Route& route : kRoutes) {
@@ -147,15 +150,29 @@ void FormLogic::announceResult(std::string_view control, Converted converted)
     const bool preset = std::any_of(kRoutes.begin(), kRoutes.end(), [control](const Route& route) {
         return route.control == control && route.preset != kNoPreset;
     });
-    // A string stands for its frequency, the note it then shows being its
-    // letter on the button.
-    if (preset || converted == Converted::NoteToFrequency) {
-        if (!preset || m_converter.currentFrequency()) {
-            m_announcer->announce(m_panel.freqText() + U" Hz");
-        }
-    } else if (converted == Converted::FrequencyToNote) {
-        m_announcer->announce(m_panel.noteText() + (m_panel.flatState() == 1 ? U" (bémol)" : U""));
+    // A string and the loudspeaker sound the frequency box, whether or not
+    // anything converted.
+    if (!preset && control != "cmdBeep" && converted == Converted::Nothing) {
+        return;
     }
+    if (const auto hz = m_converter.currentFrequency()) {
+        m_announcer->announce(
+            resultText(m_panel.noteText(), m_panel.flatState() == 1, *hz, m_converter.reference()));
+    }
+}
+
+Text resultText(const Text& noteBox, bool flat, std::int32_t hz, const ReferencePitch& reference)
+{
+    const Text frequency = decimalText(hz) + U" Hz";
+    NamedNote named{noteBox, flat};
+    if (const auto boxed = noteFrequency(noteBox, flat, reference); !boxed || *boxed != hz) {
+        const auto nearest = nearestNote(hz, reference);
+        if (!nearest) {
+            return frequency;
+        }
+        named = *nearest;
+    }
+    return FrenchNoteName(named.note) + (named.flat ? U" bémol" : U"") + U", " + frequency;
 }
 
 void FormLogic::timerTick()
@@ -178,6 +195,9 @@ void FormLogic::close()
     }
     m_closed = true;
     m_timer.stop();
+    if (m_announcer != nullptr) {
+        m_announcer->withdraw();
+    }
     // The window's thread is held by each piece, so a close comes between
     // two of them or inside a tick's pending events: what the last piece
     // carries on with fades out now, not once the window and the program

@@ -43,11 +43,11 @@ public:
     // neither does any once the window is closing.
     void raise(std::string_view control, FormEvent event);
 
-    // Where each event's result is told (nothing is told without one): after
-    // a conversion, the other box's new value, "262 Hz" after C4 in the note
-    // box, "A4" after 440 in the frequency box ("B4 (bémol)" with the flat);
-    // after a string preset, its frequency. A refusal says itself in the
-    // message box, and an event that converts nothing tells nothing.
+    // Where each event's result is told (nothing is told without one): the
+    // note and the frequency heard, in one text (resultText), after a
+    // conversion, a string preset and the loudspeaker. A refusal says itself
+    // in the message box, and an event that sounds nothing tells nothing.
+    // Each event of the user's withdraws a result the announcer still holds.
     void announceTo(Announcer& announcer) { m_announcer = &announcer; }
 
     // One of Timer1's ticks, as the toolkit delivers it.
@@ -140,6 +140,14 @@ private:
     Converter m_converter;
     Handlers m_handlers;
 };
+
+// A result as a screen reader tells it: the note, its flat, and the
+// frequency in hertz, "mi 4 bémol, 311 Hz" (the captions' French name and
+// their word for the flat, without the brackets a voice would read out).
+// The note is the note box's with the flat box's state when they give that
+// frequency at the reference, else the one nearest to it; a frequency with
+// no note is said alone.
+Text resultText(const Text& noteBox, bool flat, std::int32_t hz, const ReferencePitch& reference);
 
 // The design's accessible name where a screen reader is to be given one, or
 // "" where the control's own caption names it: a check box and a string

@@ -59,7 +59,43 @@ std::int16_t noteHertz(int semitone, int octave, const ReferencePitch& reference
     return roundToInt16(reference.c0() * std::pow(2.0, octave + (semitone - 1) / 12.0));
 }
 
+// The nearest semitone above a C (0 to 11) and its octave, counted from the
+// reference's C0; v above zero.
+struct Semitone
+{
+    std::size_t index;
+    long long octave;
+};
+
+Semitone nearestSemitone(double v, const ReferencePitch& reference)
+{
+    const double x = std::log(v / reference.c0()) / std::log(2.0);
+    long long octave = static_cast<long long>(std::floor(x));
+    auto k = static_cast<long long>(std::nearbyint(12.0 * (x - static_cast<double>(octave))));
+    if (k == 12) {
+        // Less than half a semitone below a C: that C, in the next octave.
+        k = 0;
+        ++octave;
+    }
+    return {static_cast<std::size_t>(k), octave};
+}
+
 } // namespace
+
+std::optional<NamedNote> nearestNote(double hz, const ReferencePitch& reference)
+{
+    if (!(hz > 0.0)) {
+        return std::nullopt;
+    }
+    const Semitone semitone = nearestSemitone(hz, reference);
+    NamedNote named{Text(SemitoneNoteName.at(semitone.index)), false};
+    if (named.note.back() == U'b') {
+        named.flat = true;
+        named.note.pop_back();
+    }
+    named.note += decimalText(semitone.octave);
+    return named;
+}
 
 std::optional<std::int16_t> noteFrequency(const Text& note, bool flat,
                                           const ReferencePitch& reference)
@@ -154,16 +190,8 @@ void Converter::frequencyToNoteSteps()
         return; // no logarithm of zero
     }
 
-    const double x = std::log(v / m_reference.c0()) / std::log(2.0);
-    long long octave = static_cast<long long>(std::floor(x));
-    auto k = static_cast<long long>(std::nearbyint(12.0 * (x - static_cast<double>(octave))));
-    if (k == 12) {
-        // Less than half a semitone below a C: that C, in the next octave.
-        k = 0;
-        ++octave;
-    }
-
-    m_panel.setNoteText(SemitoneNoteName.at(static_cast<std::size_t>(k)));
+    const Semitone semitone = nearestSemitone(v, m_reference);
+    m_panel.setNoteText(SemitoneNoteName.at(semitone.index));
 
     // The flat box is set while the box holds the name alone, so the
     // note-to-frequency run its Click starts finds no octave and changes nothing.
@@ -176,7 +204,7 @@ void Converter::frequencyToNoteSteps()
         m_panel.setFlatState(0);
     }
 
-    m_panel.setNoteText(m_panel.noteText() + decimalText(octave));
+    m_panel.setNoteText(m_panel.noteText() + decimalText(semitone.octave));
     m_panel.setNoteCaption(U"(" + freq + U" Hz)");
 
     PlayCurrentTone();

@@ -23,6 +23,17 @@ inline constexpr std::int32_t kConversionToneMs = 200;
 std::optional<std::int16_t> noteFrequency(const Text& note, bool flat,
                                           const ReferencePitch& reference);
 
+// The note the frequency-to-note conversion names for a frequency in hertz:
+// its letter and octave as the note box shows them ("B4", "C-2"), and
+// whether the flat box is then checked. Nothing for zero or less, which has
+// no note.
+struct NamedNote
+{
+    Text note;
+    bool flat = false;
+};
+std::optional<NamedNote> nearestNote(double hz, const ReferencePitch& reference);
+
 // What the frequency box holds as the window opens: the frequency of the
 // note box's "A4" at the reference, as the note conversion gives it ("440"
 // at 440 Hz, "443" at 442.5).

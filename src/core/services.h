@@ -111,6 +111,20 @@ class Announcer
 public:
     virtual ~Announcer() = default;
     virtual void announce(const Text& text) = 0;
+    // The user has done something since: a result not yet told is no longer
+    // the one to tell. One that tells at once has nothing left to withdraw.
+    virtual void withdraw() {}
+};
+
+// A single wait on the window's thread: restart() (re)starts it, stop()
+// ends it; once it has passed, with the window's thread free, its owner's
+// callback runs once.
+class SettleTimer
+{
+public:
+    virtual ~SettleTimer() = default;
+    virtual void restart() = 0;
+    virtual void stop() = 0;
 };
 
 // Handles every window event already waiting, then returns. Returns false once

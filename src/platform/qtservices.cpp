@@ -107,4 +107,15 @@ void QtLoopTimer::start()
 
 void QtLoopTimer::stop() { m_timer.stop(); }
 
+QtSettleTimer::QtSettleTimer(std::chrono::milliseconds wait, std::function<void()> settled)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(wait);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, std::move(settled));
+}
+
+void QtSettleTimer::restart() { m_timer.start(); }
+
+void QtSettleTimer::stop() { m_timer.stop(); }
+
 } // namespace diapason

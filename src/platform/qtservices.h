@@ -18,9 +18,11 @@
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <chrono>
+#include <functional>
 #include <string>
 
-class QTimer;
 class QWidget;
 
 namespace diapason {
@@ -82,6 +84,19 @@ public:
 private:
     QTimer& m_timer;
     int m_intervalMs;
+};
+
+// A single-shot QTimer of its own that runs `settled` once the wait has
+// passed; a restart waits the whole time again.
+class QtSettleTimer final : public SettleTimer
+{
+public:
+    QtSettleTimer(std::chrono::milliseconds wait, std::function<void()> settled);
+    void restart() override;
+    void stop() override;
+
+private:
+    QTimer m_timer;
 };
 
 } // namespace diapason

@@ -10,6 +10,7 @@
 #include "programicon.h"
 #include "qtservices.h"
 #include "qttext.h"
+#include "settlingannouncer.h"
 #include "widgetpanel.h"
 #include "windowdesign.h"
 #include "windowrole.h"
@@ -201,9 +202,10 @@ struct MainForm::Logic
         : panel(*window.m_txtNote, *window.m_txtFreq, *window.m_chkBemol, *window.m_chkboucle,
                 *window.m_labelFreq, *window.m_labelNote),
           messages(window), pump(window), timer(*window.m_timer1, design::kTimerIntervalMs),
-          form(panel, tone, numbers, messages, pump, timer, reference)
+          settle(SettlingAnnouncer::kSettle, [this] { settling.settled(); }),
+          settling(announcer, settle), form(panel, tone, numbers, messages, pump, timer, reference)
     {
-        form.announceTo(announcer);
+        form.announceTo(settling);
     }
 
     WidgetPanel panel;
@@ -212,6 +214,8 @@ struct MainForm::Logic
     QtEventPump pump;
     QtLoopTimer timer;
     FocusAnnouncer announcer;
+    QtSettleTimer settle;
+    SettlingAnnouncer settling;
     FormLogic form;
 };
 

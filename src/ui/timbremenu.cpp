@@ -5,12 +5,15 @@
 
 #include "timbrechoice.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 namespace diapason {
@@ -50,6 +53,24 @@ void openMenu(QWidget& control, TimbreChoice& choice, QPoint at)
         if (action->isChecked())
             menu->setActiveAction(action);
     }
+    // However it closes (a choice, Escape, a click elsewhere), the focus is
+    // back on the control the menu was opened on, and said to be there: the
+    // control had it all along, so nothing else tells a screen reader, which
+    // followed the menu and then the window and is left on the frame. After
+    // the menu has gone, so that this comes last.
+    QObject::connect(menu, &QMenu::aboutToHide, &control, [target = QPointer<QWidget>(&control)] {
+        QMetaObject::invokeMethod(
+            target,
+            [target] {
+                if (target == nullptr || !target->isVisible())
+                    return;
+                if (!target->hasFocus())
+                    target->setFocus(Qt::PopupFocusReason);
+                QAccessibleEvent focused(target, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focused);
+            },
+            Qt::QueuedConnection);
+    });
     menu->popup(control.mapToGlobal(at));
 }
 

@@ -7,6 +7,7 @@
 #include "boxlimit.h"
 #include "controlstyles.h"
 #include "formlogic.h"
+#include "settlingannouncer.h"
 #include "winannouncer.h"
 #include "winansweringtone.h"
 #include "windowclass.h"
@@ -30,6 +31,7 @@ namespace {
 using design::Kind;
 
 constexpr UINT_PTR kTimerId = 1;
+constexpr UINT_PTR kSettleTimerId = 2;
 // The next message held during a tone (HeldMessages), to be taken now.
 constexpr UINT kTakeHeld = WM_APP + 1;
 constexpr UINT_PTR kHoldingSubclass = 1;
@@ -48,9 +50,11 @@ struct MainWindow::Logic
           ReferencePitch reference)
         : panel(controls), messages(instance, window), pump(window),
           timer(window, kTimerId, static_cast<UINT>(design::kTimerIntervalMs)),
-          announcer(instance, window), form(panel, tone, numbers, messages, pump, timer, reference)
+          announcer(instance, window),
+          settle(window, kSettleTimerId, static_cast<UINT>(SettlingAnnouncer::kSettle.count())),
+          settling(announcer, settle), form(panel, tone, numbers, messages, pump, timer, reference)
     {
-        form.announceTo(announcer);
+        form.announceTo(settling);
     }
 
     WinPanel panel;
@@ -59,6 +63,8 @@ struct MainWindow::Logic
     WinEventPump pump;
     WinLoopTimer timer;
     WinAnnouncer announcer;
+    WinSettleTimer settle;
+    SettlingAnnouncer settling;
     FormLogic form;
 };
 
@@ -330,6 +336,13 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == kTimerId) {
             if (m_logic) {
                 m_logic->form.timerTick();
+            }
+            return 0;
+        }
+        if (wParam == kSettleTimerId) {
+            KillTimer(m_window, kSettleTimerId);
+            if (m_logic) {
+                m_logic->settling.settled();
             }
             return 0;
         }

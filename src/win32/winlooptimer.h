@@ -30,4 +30,23 @@ private:
     UINT m_intervalMs;
 };
 
+// A result's settle (settlingannouncer.h) on SetTimer: a restart sets the
+// timer anew, which waits the whole time again; the window kills it at its
+// first WM_TIMER, which makes it single-shot.
+class WinSettleTimer final : public SettleTimer
+{
+public:
+    WinSettleTimer(HWND window, UINT_PTR id, UINT waitMs)
+        : m_window(window), m_id(id), m_waitMs(waitMs)
+    {
+    }
+    void restart() override { SetTimer(m_window, m_id, m_waitMs, nullptr); }
+    void stop() override { KillTimer(m_window, m_id); }
+
+private:
+    HWND m_window;
+    UINT_PTR m_id;
+    UINT m_waitMs;
+};
+
 } // namespace diapason

@@ -67,6 +67,13 @@ void showTimbreMenu(HWND window, HWND control, LPARAM place, TimbreChoice& choic
         TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
                          at.y, window, nullptr));
     DestroyMenu(menu);
+    // However the menu ended (a choice, Escape, a click elsewhere), the focus
+    // is on the control it was opened on, and said to be: the control kept
+    // it through the menu, so nothing else tells a screen reader, which
+    // followed the menu and is left on the window.
+    if (GetFocus() != control)
+        SetFocus(control);
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, control, OBJID_CLIENT, CHILDID_SELF);
     if (command != 0)
         choose(window, command, choice);
 }

@@ -8,6 +8,7 @@
 #include "formlogic.h"
 
 #include "fakes.h"
+#include "settlingannouncer.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -408,7 +409,7 @@ TEST(FormLogic, EachResultIsToldOnceWhereTheUserIs)
          "440",
          0,
          [](Form& f) { f.panel.typeNote(U"C4"); },
-         {"262 Hz"}},
+         {"do 4, 262 Hz"}},
         {"half a note: nothing", "A4", "440", 0, [](Form& f) { f.panel.typeNote(U"C"); }, {}},
         {"no note: nothing", "A4", "440", 0, [](Form& f) { f.panel.typeNote(U"H4"); }, {}},
         {"a frequency typed: its note",
@@ -416,19 +417,43 @@ TEST(FormLogic, EachResultIsToldOnceWhereTheUserIs)
          "44",
          0,
          [](Form& f) { f.panel.typeFreq(U"440"); },
-         {"A4"}},
+         {"la 4, 440 Hz"}},
         {"a flat note says its flat",
          "A4",
          "46",
          0,
          [](Form& f) { f.panel.typeFreq(U"466"); },
-         {"B4 (bémol)"}},
+         {"si 4 bémol, 466 Hz"}},
+        {"a flat note typed says its flat",
+         "E",
+         "440",
+         1,
+         [](Form& f) { f.panel.typeNote(U"E4"); },
+         {"mi 4 bémol, 311 Hz"}},
+        {"a flat that names a natural note says the flat the caption says",
+         "F",
+         "440",
+         1,
+         [](Form& f) { f.panel.typeNote(U"F4"); },
+         {"fa 4 bémol, 330 Hz"}},
+        {"just under a C: the C of the next octave",
+         "A4",
+         "26",
+         0,
+         [](Form& f) { f.panel.typeFreq(U"261"); },
+         {"do 4, 261 Hz"}},
+        {"below the lowest octave",
+         "A4",
+         "",
+         0,
+         [](Form& f) { f.panel.typeFreq(U"4"); },
+         {"do -2, 4 Hz"}},
         {"a natural note after a flat one",
          "B4",
          "466",
          1,
          [](Form& f) { f.panel.typeFreq(U"440"); },
-         {"A4"}},
+         {"la 4, 440 Hz"}},
         {"a refusal is the message box's",
          "A4",
          "44",
@@ -453,7 +478,7 @@ TEST(FormLogic, EachResultIsToldOnceWhereTheUserIs)
          "440",
          0,
          [](Form& f) { f.panel.clickFlat(); },
-         {"415 Hz"}},
+         {"la 4 bémol, 415 Hz"}},
         {"the flat box without a note: nothing",
          "A",
          "440",
@@ -465,29 +490,52 @@ TEST(FormLogic, EachResultIsToldOnceWhereTheUserIs)
          "440",
          0,
          [](Form& f) { raiseOn(f, "cmdNoteToFreq"); },
-         {"440 Hz"}},
+         {"la 4, 440 Hz"}},
         {"the frequency button",
          "A4",
          "220",
          0,
          [](Form& f) { raiseOn(f, "cmdFreqToNote"); },
-         {"A3"}},
-        {"a string: its frequency, not its note",
+         {"la 3, 220 Hz"}},
+        {"a string: its note and its frequency",
          "A4",
          "440",
          0,
          [](Form& f) { raiseOn(f, "optNote0"); },
-         {"165 Hz"}},
+         {"mi 3, 165 Hz"}},
         {"the string already there",
          "E3",
          "165",
          0,
          [](Form& f) { raiseOn(f, "optNote0"); },
-         {"165 Hz"}},
-        {"the top string", "A4", "440", 0, [](Form& f) { raiseOn(f, "optNote5"); }, {"659 Hz"}},
-        {"the loudspeaker tells nothing",
+         {"mi 3, 165 Hz"}},
+        {"the string already there, the note box since cut: the string's note",
+         "E",
+         "165",
+         0,
+         [](Form& f) { raiseOn(f, "optNote0"); },
+         {"mi 3, 165 Hz"}},
+        {"the top string",
          "A4",
          "440",
+         0,
+         [](Form& f) { raiseOn(f, "optNote5"); },
+         {"mi 5, 659 Hz"}},
+        {"the loudspeaker: what it plays",
+         "B4",
+         "466",
+         1,
+         [](Form& f) { raiseOn(f, "cmdBeep"); },
+         {"si 4 bémol, 466 Hz"}},
+        {"the loudspeaker, the note box not the frequency's: the frequency's note",
+         "C",
+         "440",
+         0,
+         [](Form& f) { raiseOn(f, "cmdBeep"); },
+         {"la 4, 440 Hz"}},
+        {"the loudspeaker with no frequency plays and tells nothing",
+         "A4",
+         "",
          0,
          [](Form& f) { raiseOn(f, "cmdBeep"); },
          {}},
@@ -537,7 +585,107 @@ TEST(FormLogic, AnEventWaitingForALoopPieceIsToldAsItRuns)
     form.pump.waiting.push_back([&form] { form.panel.typeNote(U"D4"); });
     form.panel.setLoop(1);
     form.logic.timerTick();
-    EXPECT_EQ(announcer.told, (std::vector<std::string>{"294 Hz"}));
+    EXPECT_EQ(announcer.told, (std::vector<std::string>{"ré 4, 294 Hz"}));
+}
+
+struct ResultTextRow
+{
+    const char* tag;
+    const char* noteBox;
+    bool flat;
+    std::int32_t hz;
+    double reference;
+    const char* said;
+};
+
+TEST(FormLogic, AResultNamesItsNoteAndItsFrequency)
+{
+    const ResultTextRow rows[] = {
+        {"the box's note", "A4", false, 440, 440.0, "la 4, 440 Hz"},
+        {"the box's note with its flat", "E4", true, 311, 440.0, "mi 4 bémol, 311 Hz"},
+        {"a box at another reference", "A4", false, 415, 415.0, "la 4, 415 Hz"},
+        {"the same box at the standard one: the nearest", "A4", false, 415, 440.0,
+         "la 4 bémol, 415 Hz"},
+        {"the flat box checked for a natural note: the nearest", "A4", true, 440, 440.0,
+         "la 4, 440 Hz"},
+        {"a box that names no note", "H4", false, 262, 440.0, "do 4, 262 Hz"},
+        {"an empty box", "", false, 82, 440.0, "mi 2, 82 Hz"},
+        {"just under a C", "C4", false, 261, 440.0, "do 4, 261 Hz"},
+        {"the top of the int32 range", "", false, 2147483647, 440.0, "do 27, 2147483647 Hz"},
+        {"zero has no note", "A4", false, 0, 440.0, "0 Hz"},
+        {"below zero neither", "", false, -440, 440.0, "-440 Hz"},
+    };
+    for (const ResultTextRow& row : rows) {
+        SCOPED_TRACE(row.tag);
+        EXPECT_EQ(utf8(resultText(fromAscii(row.noteBox), row.flat, row.hz,
+                                  ReferencePitch(row.reference))),
+                  row.said);
+    }
+}
+
+// The settle's timer: running or not; the test lets it pass.
+class ManualSettle final : public SettleTimer
+{
+public:
+    bool running = false;
+    void restart() override { running = true; }
+    void stop() override { running = false; }
+};
+
+struct SettleRow
+{
+    const char* tag;
+    // Each step an event; "settle" lets the wait pass when it runs.
+    std::vector<std::function<void(Form&)>> steps;
+    std::vector<std::string> told;
+};
+
+TEST(FormLogic, OnlyAResultLeftToSettleIsTold)
+{
+    const auto typeFreq = [](const char32_t* text) {
+        return [text](Form& f) { f.panel.typeFreq(text); };
+    };
+    const std::function<void(Form&)> settle; // empty: the wait passes
+    const SettleRow rows[] = {
+        {"a burst of keys: its last result, once",
+         {typeFreq(U"4"), typeFreq(U"44"), typeFreq(U"440"), settle},
+         {"la 4, 440 Hz"}},
+        {"keys each left to settle: each result",
+         {typeFreq(U"4"), settle, typeFreq(U"44"), settle},
+         {"do -2, 4 Hz", "fa 1, 44 Hz"}},
+        {"nothing told before the wait has passed", {typeFreq(U"440")}, {}},
+        {"a refusal after a result withdraws it", {typeFreq(U"44"), typeFreq(U"44x"), settle}, {}},
+        {"a key that converts nothing withdraws it", {typeFreq(U"44"), typeFreq(U""), settle}, {}},
+        {"the loop toggle pushed at once withdraws it",
+         {typeFreq(U"44"), [](Form& f) { f.panel.setLoop(1); }, settle},
+         {}},
+        {"a string after a key: the string's",
+         {typeFreq(U"44"), [](Form& f) { raiseOn(f, "optNote1"); }, settle},
+         {"la 3, 220 Hz"}},
+        {"the window closed: nothing",
+         {typeFreq(U"440"), [](Form& f) { f.logic.close(); }, settle},
+         {}},
+        {"a result told is not told again", {typeFreq(U"440"), settle, settle}, {"la 4, 440 Hz"}},
+    };
+    for (const SettleRow& row : rows) {
+        SCOPED_TRACE(row.tag);
+        Form form;
+        RecordingAnnouncer announcer;
+        ManualSettle timer;
+        SettlingAnnouncer settling(announcer, timer);
+        form.logic.announceTo(settling);
+        form.logic.load();
+        form.panel.load(U"A4", U"", 0);
+        for (const auto& step : row.steps) {
+            if (step) {
+                step(form);
+            } else if (timer.running) {
+                timer.running = false;
+                settling.settled();
+            }
+        }
+        EXPECT_EQ(announcer.told, row.told);
+    }
 }
 
 } // namespace

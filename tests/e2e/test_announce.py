@@ -241,9 +241,11 @@ class ResultsToldTest(Scenario):
         program = self.program
         heard = self.heard
         rows = [
-            ("a note typed: its frequency", "txtNote", "C4", [("txtNote", "262 Hz")]),
-            ("a frequency typed: the note of each key's number", "txtFreq", "440",
-             [("txtFreq", "C-2"), ("txtFreq", "F1"), ("txtFreq", "A4")]),
+            ("a note typed: its note and frequency", "txtNote", "C4",
+             [("txtNote", "do 4, 262 Hz")]),
+            # Typed at once, each key while the tone of the one before sounds.
+            ("a frequency typed: the last key's result", "txtFreq", "440",
+             [("txtFreq", "la 4, 440 Hz")]),
         ]
         for tag, box, typed, told in rows:
             with self.subTest(tag):
@@ -254,7 +256,8 @@ class ResultsToldTest(Scenario):
         heard.events.clear()
         program.click("optNote0")
         program.wait_panel(txtFreq="165", preset="optNote0")
-        self.assertEqual(heard.wait(1, heard.told), [(program.focused_control(), "165 Hz")])
+        self.assertEqual(heard.wait(1, heard.told),
+                         [(program.focused_control(), "mi 3, 165 Hz")])
         # The controls read as before.
         for name in ("txtNote", "txtFreq", "optNote0"):
             self.assertEqual(program.accessible(name).get_description(), BY_NAME[name].tooltip)
@@ -269,7 +272,7 @@ class ResultsToldTest(Scenario):
         program.key("Tab")
         program.wait_focused("cmdNoteToFreq")
         self.assertEqual(heard.wait(1, heard.given_back), ["txtNote"])
-        self.assertEqual(heard.told(), [("txtNote", "262 Hz")])
+        self.assertEqual(heard.told(), [("txtNote", "do 4, 262 Hz")])
 
     def test_a_refusal_tells_nothing_but_its_message(self):
         program = self.program
@@ -279,8 +282,8 @@ class ResultsToldTest(Scenario):
         program.key("Return")
         wait_for(lambda: program.message_box() is None, TIMEOUT, "the box closed")
         self.heard.settle()
-        # The 4 before the letter is a number of its own.
-        self.assertEqual(self.heard.told(), [("txtFreq", "C-2")])
+        # The 4 before the letter, overtaken by it, is not told.
+        self.assertEqual(self.heard.told(), [])
 
 
 class _Spoken:
@@ -353,16 +356,23 @@ class ResultsSpokenTest(Scenario):
         rows = [
             # tag, the control the user is on, each key typed there (None:
             # the control clicked) and what is spoken after it
-            ("a note typed: its frequency", "txtNote", [("C4", ["262 Hz"])]),
+            ("a note typed: its note and frequency", "txtNote", [("C4", ["do 4, 262 Hz"])]),
             ("a frequency typed: the note of each key's number", "txtFreq",
-             [("4", ["C-2"]), ("4", ["F1"]), ("0", ["A4"])]),
+             [("4", ["do -2, 4 Hz"]), ("4", ["fa 1, 44 Hz"]), ("0", ["la 4, 440 Hz"])]),
+            ("a burst of keys: its last result, once", "txtFreq", [("440", ["la 4, 440 Hz"])]),
             ("a flat note says its flat", "txtFreq",
-             [("4", ["C-2"]), ("6", ["G1 (bémol)"]), ("6", ["B4 (bémol)"])]),
-            ("the flat box released: the new frequency", "chkBemol", [(None, ["494 Hz"])]),
-            ("the lowest string: its frequency, not its note", "optNote0",
-             [(None, ["165 Hz"])]),
-            ("the highest string", "optNote5", [(None, ["659 Hz"])]),
-            ("the note button, the value unchanged", "cmdNoteToFreq", [(None, ["659 Hz"])]),
+             [("4", ["do -2, 4 Hz"]), ("6", ["sol 1 bémol, 46 Hz"]),
+              ("6", ["si 4 bémol, 466 Hz"])]),
+            ("a note typed with the flat: its flat too", "txtNote",
+             [("E4", ["mi 4 bémol, 311 Hz"])]),
+            ("the flat box released: the new frequency", "chkBemol",
+             [(None, ["mi 4, 330 Hz"])]),
+            ("the lowest string: its note and frequency", "optNote0",
+             [(None, ["mi 3, 165 Hz"])]),
+            ("the highest string", "optNote5", [(None, ["mi 5, 659 Hz"])]),
+            ("the note button, the value unchanged", "cmdNoteToFreq",
+             [(None, ["mi 5, 659 Hz"])]),
+            ("the loudspeaker: what it plays", "cmdBeep", [(None, ["mi 5, 659 Hz"])]),
         ]
         for tag, control, steps in rows:
             with self.subTest(tag):
@@ -381,7 +391,7 @@ class ResultsSpokenTest(Scenario):
         program = self.program
         program.select_all_in("txtFreq")
         program.type("4")
-        self.assertEqual(self.spoken.take(1), ["C-2"])
+        self.assertEqual(self.spoken.take(1), ["do -2, 4 Hz"])
         program.type("x")
         boxes = wait_for(lambda: program.windows(MESSAGE_TITLE), program.TIMEOUT,
                          "the message box")

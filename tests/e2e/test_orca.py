@@ -322,23 +322,39 @@ MODIFIER_ECHO = {"ctrl": "left control"}
 ON_FREQ_BOX = ["Fréquence text.", "440 selected.", "fréquence en hertz."]
 TO_FREQ_BOX = [("keys", "Tab", "Tab", "Tab"), ("focus", "txtFreq"), ("orca", ON_FREQ_BOX)]
 ON_BUTTON = "convertir la fréquence en note push button."
+ON_BEEP = "écouter la note obtenue (HP système de l'ordinateur) push button."
+MENU_ITEM = "Son pur checked."
+TO_BEEP = [("keys", *["Tab"] * 5), ("focus", "cmdBeep"), ("orca", [ON_BEEP])]
 
 # Each row from the window as it opens, Orca on the note box: what is done,
 # what Orca speaks from the row's start on (these texts in this order, others
-# between them allowed), and what it must not speak (any text holding one of
-# these, whatever the case).
+# between them allowed), what it must not speak (any text holding one of
+# these, whatever the case), and what it speaks once only.
 ROWS = [
-    ("a note typed: its frequency, after the keys' echo",
+    ("a note typed: its note and frequency, after the keys' echo",
      [("keys", "ctrl+a"), ("type", "C4"), ("panel", {"txtFreq": "262"})],
-     ["C", "4", "262 Hz"], []),
-    ("a frequency typed: the note of each key's number, A4 the last",
+     ["C", "4", "do 4, 262 Hz"], [], ["do 4, 262 Hz"]),
+    ("a burst of typing: the last result, once",
      TO_FREQ_BOX + [("type", "440"), ("panel", {"txtNote": "A4"})],
-     ON_FREQ_BOX + ["4", "C-2", "F1", "A4"], []),
-    ("the low E string pressed: its frequency",
+     ON_FREQ_BOX + ["4", "la 4, 440 Hz"], ["do -2", "fa 1"], ["la 4, 440 Hz"]),
+    ("466 typed, then E4 in the note box: each result with its flat",
+     TO_FREQ_BOX + [("type", "466"), ("panel", {"txtNote": "B4", "chkBemol": True}),
+                    ("orca", ["si 4 bémol, 466 Hz"]), ("keys", *["shift+Tab"] * 3),
+                    ("focus", "txtNote"), ("type", "E4"), ("panel", {"txtFreq": "311"})],
+     ON_FREQ_BOX + ["si 4 bémol, 466 Hz", "mi 4 bémol, 311 Hz"], ["do -2", "sol 1"],
+     ["si 4 bémol, 466 Hz", "mi 4 bémol, 311 Hz"]),
+    ("the low E string pressed: its note and frequency",
      [("keys", *["Tab"] * 7), ("focus", "optNote0"),
       ("orca", ["E check box not checked.", "mi grave (guitare)"]), ("keys", "space"),
       ("panel", {"preset": "optNote0", "txtFreq": "165"})],
-     ["E check box not checked.", "space", "165 Hz"], []),
+     ["E check box not checked.", "space", "mi 3, 165 Hz"], [], ["mi 3, 165 Hz"]),
+    ("the loudspeaker pressed: the result it plays",
+     TO_BEEP + [("keys", "space")],
+     [ON_BEEP, "space", "la 4, 440 Hz"], [], ["la 4, 440 Hz"]),
+    ("Escape from the timbre's menu: back on the loudspeaker, said, and a key there heard",
+     TO_BEEP + [("keys", "shift+F10"), ("orca", [MENU_ITEM]), ("keys", "Escape"),
+                ("focus", "cmdBeep"), ("orca", [ON_BEEP]), ("keys", "space")],
+     [ON_BEEP, MENU_ITEM, ON_BEEP, "space", "la 4, 440 Hz"], [], ["la 4, 440 Hz"]),
     # These moves in a box once froze the window under Orca's questions.
     # Orca tells a caret's move by the last key it has seen: each move is
     # spoken before the next key. (The note box's caret is at its end as the
@@ -347,19 +363,19 @@ ROWS = [
      [("keys", "End"), ("chord", "ctrl", "Left"), ("orca", ["A4"]),
       ("chord", "ctrl", "Right"), ("orca", ["A4"]), ("keys", "BackSpace"), ("type", "5"),
       ("panel", {"txtNote": "A5", "txtFreq": "880"})],
-     ["A4", "A4", "880 Hz"], []),
+     ["A4", "A4", "la 5, 880 Hz"], [], []),
     # End takes back the selection that Tab made: that is told.
     ("End, Ctrl+Left, Ctrl+Right in the frequency box: the same",
      TO_FREQ_BOX + [("keys", "End"), ("orca", ["Text unselected."]),
                     ("chord", "ctrl", "Left"), ("orca", ["440"]), ("chord", "ctrl", "Right"),
                     ("orca", ["440"]),
                     ("keys", "BackSpace"), ("panel", {"txtFreq": "44", "txtNote": "F1"})],
-     ON_FREQ_BOX + ["Text unselected.", "440", "440", "F1"], []),
+     ON_FREQ_BOX + ["Text unselected.", "440", "440", "fa 1, 44 Hz"], [], []),
     ("a box left by Tab, and entered and left again: no unselection told",
      TO_FREQ_BOX + [("keys", "Tab"), ("focus", "cmdFreqToNote"), ("orca", [ON_BUTTON]),
                     ("keys", "shift+Tab"), ("focus", "txtFreq"), ("orca", ["Fréquence text."]),
                     ("keys", "Tab"), ("focus", "cmdFreqToNote"), ("orca", [ON_BUTTON])],
-     ON_FREQ_BOX + [ON_BUTTON, "Fréquence text.", ON_BUTTON], ["unselected"]),
+     ON_FREQ_BOX + [ON_BUTTON, "Fréquence text.", ON_BUTTON], ["unselected"], []),
 ]
 
 
@@ -427,7 +443,7 @@ class OrcaTest(Scenario):
                 raise ValueError(step)
 
     def test_what_orca_speaks_of_each_action(self):
-        for index, (tag, steps, expected, never) in enumerate(ROWS):
+        for index, (tag, steps, expected, never, once) in enumerate(ROWS):
             with self.subTest(tag):
                 # A row's Orca is stopped before the next one's starts: Orca
                 # will not start beside another one.
@@ -443,6 +459,8 @@ class OrcaTest(Scenario):
                     for word in never:
                         self.assertEqual([text for text in heard if word in text.lower()], [],
                                          "%s: Orca spoke %r" % (tag, heard))
+                    for text in once:
+                        self.assertEqual(heard.count(text), 1, "%s: Orca spoke %r" % (tag, heard))
                 finally:
                     self.stop_reader()
 

@@ -285,6 +285,31 @@ class WinTimbreTest(StoredTimbre, Scenario):
         self.program.key(*keys)
         wait_for(lambda: not self.menu_open(), self.program.TIMEOUT, "the menu to close")
 
+    def test_a_menu_ended_says_the_focus_is_back_on_its_control(self):
+        self.start()
+        self.program.listen()
+        for control, keys in (("cmdBeep", ["Escape"]), ("chkboucle", ["Up", "Return"])):
+            with self.subTest(control):
+                self.focus(control)
+                self.program.idle()
+                self.program.focused()
+                self.choose("shift+F10", *keys)
+                said = []
+
+                def come():
+                    said.extend(self.program.focused())
+                    return control in said
+
+                try:
+                    wait_for(come, self.program.TIMEOUT, "a focus event on " + control)
+                except DesktopError as error:
+                    raise AssertionError("%s; said: %r" % (error, said)) from None
+                self.program.idle()
+                said.extend(self.program.focused())
+                # Said last: where the screen reader is left.
+                self.assertEqual(said[-1], control, said)
+                self.assertEqual(self.program.focused_control(), control)
+
     def test_the_menus_choose_and_the_registry_keeps(self):
         self.start()
         self.assertIsNone(self.stored(), "stored before any choice")

@@ -257,9 +257,15 @@ class WindowsProgram(Driver):
     # --- a screen reader's ears
 
     def listen(self):
-        """From now on the probe hears the window's live-region changes."""
+        """From now on the probe hears the window's live-region changes and
+        its focus events."""
         if not self.ask("listen").get("listening"):
             raise DesktopError("the probe could not listen to the window")
+
+    def focused(self):
+        """The controls that focus events said the focus was on since the
+        last call, in order, once listening (None: not one of the window's)."""
+        return self.ask("focused")
 
     def told(self):
         """The live-region changes heard since the last call, in order: each

@@ -384,6 +384,8 @@ std::string answerAction(const std::string& action, const std::string& rest)
 
 // The live-region changes heard, as a JSON list's items, once listening.
 std::vector<std::string> told;
+// The controls the focus was said to be on (focus events), in order.
+std::vector<std::string> focused;
 bool listening = false;
 
 std::string sourceOf(HWND from)
@@ -439,6 +441,14 @@ void CALLBACK liveRegionChanged(HWINEVENTHOOK /*hook*/, DWORD event, HWND from, 
                    accessibleView(from, object, child) + "}");
 }
 
+void CALLBACK focusSaid(HWINEVENTHOOK /*hook*/, DWORD event, HWND from, LONG object, LONG /*child*/,
+                        DWORD /*thread*/, DWORD /*time*/)
+{
+    if (event == EVENT_OBJECT_FOCUS && from != nullptr && object == OBJID_CLIENT) {
+        focused.push_back(sourceOf(from));
+    }
+}
+
 std::string answerListen()
 {
     HWND const window = mainWindow();
@@ -453,7 +463,9 @@ std::string answerListen()
     const HWINEVENTHOOK hook =
         SetWinEventHook(EVENT_OBJECT_LIVEREGIONCHANGED, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
                         liveRegionChanged, process, 0, WINEVENT_OUTOFCONTEXT);
-    listening = hook != nullptr;
+    const HWINEVENTHOOK focusHook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr,
+                                                    focusSaid, process, 0, WINEVENT_OUTOFCONTEXT);
+    listening = hook != nullptr && focusHook != nullptr;
     return listening ? "{\"listening\":true}" : "{\"listening\":false}";
 }
 
@@ -544,6 +556,13 @@ void answer(const std::string& line)
         writeLine(answerListen());
     } else if (line == "told") {
         writeLine(answerTold());
+    } else if (line == "focused") {
+        std::string out = "[";
+        for (std::size_t i = 0; i < focused.size(); ++i) {
+            out += (i == 0 ? "" : ",") + focused[i];
+        }
+        focused.clear();
+        writeLine(out + "]");
     } else {
         writeLine("{\"error\":\"unknown question\"}");
     }

@@ -1,0 +1,41 @@
+// SPDX-FileCopyrightText: 2026 The Diapason developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "services.h"
+
+#include <chrono>
+#include <optional>
+
+namespace diapason {
+
+// A screen reader speaks each result it is given whole, and a result given
+// while the user types on comes after the keys that followed it. So a result
+// waits a moment on the window's thread before it is told: the keys typed
+// during a tone wait for its end and are taken then, each of them ahead of
+// the wait, so a result that a later one replaces, or that the user's next
+// action withdraws, is never told; the last of a burst is told once.
+class SettlingAnnouncer final : public Announcer
+{
+public:
+    // Long enough for the window to take the input that waited for a tone,
+    // short beside a tone (kConversionToneMs), which already comes first.
+    static constexpr std::chrono::milliseconds kSettle{100};
+
+    SettlingAnnouncer(Announcer& announcer, SettleTimer& timer);
+
+    // Replaces a result not yet told and waits again.
+    void announce(const Text& text) override;
+    void withdraw() override;
+
+    // The timer's callback: tells the result waiting, if one still is.
+    void settled();
+
+private:
+    Announcer& m_announcer;
+    SettleTimer& m_timer;
+    std::optional<Text> m_waiting;
+};
+
+} // namespace diapason
