@@ -22,6 +22,8 @@
 //                  get_accName...: the object asked for anew each time)
 //   click CONTROL  BM_CLICK, as a screen reader's action presses a button
 //   settext CONTROL TEXT   WM_SETTEXT, as a screen reader's action writes
+//   gone     once no window of Diapason's class is left, as a program that
+//            finds Diapason by its window sees it (asked every millisecond)
 //   idle           once the window's thread is free: a command of no
 //                  control, which changes nothing and, as every action,
 //                  is answered only once a tone under way has ended
@@ -552,6 +554,11 @@ void answer(const std::string& line)
         writeLine(answerAction("click", line.substr(6)));
     } else if (line.rfind("settext ", 0) == 0) {
         writeLine(answerAction("settext", line.substr(8)));
+    } else if (line == "gone") {
+        while (FindWindowW(diapason::kMainWindowClass, nullptr) != nullptr) {
+            Sleep(1);
+        }
+        writeLine("{\"gone\":true}");
     } else if (line == "listen") {
         writeLine(answerListen());
     } else if (line == "told") {

@@ -38,8 +38,17 @@ mkdir -p "$dir"
 # start one of their own (dbus-launch), which would outlive the prefix.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-session-bus"
 wine() { "$wine_run" --dir "$dir" "$@"; }
-# Every process of the prefix stopped on the way out; one left fails the test.
-trap 'status=$?; "$wine_run" --dir "$dir" --stop || status=1; exit $status' EXIT
+# A Diapason held below (hold_past_window) let go and its holder ended, then
+# every process of the prefix stopped on the way out; one left fails the test.
+holder=
+held_pid=
+let_go() {
+  [ -z "$holder" ] || { kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null; } || true
+  [ -z "$held_pid" ] || kill -CONT "$held_pid" 2>/dev/null || true
+  holder=
+  held_pid=
+}
+trap 'status=$?; let_go; "$wine_run" --dir "$dir" --stop || status=1; exit $status' EXIT
 wine --setup >/dev/null
 
 drive_c=$dir/prefix/drive_c
@@ -127,6 +136,51 @@ start_looping() {
   printf 'click chkboucle\npanel\n' | wine "$probe" 2>/dev/null | tr -d '\r' |
     grep -q '"chkboucle":true' || fail "the loop toggle did not turn on"
 }
+# The Linux process that runs the installed diapason.exe under Wine.
+diapason_process() {
+  local entry
+  for entry in /proc/[0-9]*; do
+    tr '\0' '\n' 2>/dev/null <"$entry/environ" | grep -qxF "WINEPREFIX=$dir/prefix" || continue
+    tr '\0' '\n' 2>/dev/null <"$entry/cmdline" | head -n 1 |
+      grep -qixF 'C:\Program Files\Diapason\diapason.exe' && { echo "${entry#/proc/}"; return 0; }
+  done
+  return 1
+}
+# The loop's fade-out goes on after the window has gone, for some tenths of
+# a second, longer on a busy machine: here its process is held (stopped) as
+# soon as the probe finds its window gone, for three seconds, so that a run
+# taking "no window" for "no process" meets its program still there. $held
+# says whether the process was caught before it ended.
+held=$dir/held
+hold_past_window() {
+  held_pid=$(diapason_process) || { fail "no process of the installed diapason.exe"; return; }
+  rm -f "$held" "$held.up"
+  (
+    printf 'window\ngone\n' | wine "$probe" 2>/dev/null | {
+      read -r _ && touch "$held.up"
+      read -r _
+      kill -STOP "$held_pid" 2>/dev/null || true
+      # Stopped (T), not already ended (Z, or no longer there).
+      if [ "$(sed 's/^.*) //' "/proc/$held_pid/stat" 2>/dev/null | cut -c1)" = T ]; then
+        echo held >"$held"
+        sleep 3
+        kill -CONT "$held_pid"
+      else
+        echo ended >"$held"
+      fi
+    }
+  ) &
+  holder=$!
+  wait_until test -e "$held.up" || fail "the probe did not answer"
+}
+# Once the run has ended: the holder's end, and whether the row held.
+released() {
+  wait "$holder" 2>/dev/null || true
+  holder=
+  held_pid=
+  [ "$(cat "$held" 2>/dev/null)" = held ] ||
+    fail "$1: Diapason's process had ended with its window, before it could be held"
+}
 # The uninstaller runs from a copy of itself in the temporary folder, which
 # the one started returns beside at once: its end is that copy's.
 uninstaller_running() {
@@ -158,8 +212,10 @@ gone() { [ ! -e "$installed" ] && [ ! -e "$shortcut" ] && [ -z "$(registry_value
 for f in diapason.exe diapason.com; do printf x >>"$installed/$f"; done
 keep
 start_looping
+hold_past_window
 status=0
 wine "$installer" /S >/dev/null 2>&1 <<<"" || status=$?
+released "the silent update over a playing loop"
 if [ $status -eq 0 ]; then
   window_gone || fail "the silent update over a playing loop left Diapason running"
   for f in diapason.exe diapason.com COPYING.txt; do
@@ -174,8 +230,10 @@ wait "$window_pid" 2>/dev/null || true
 # A silent uninstall while the loop plays: all gone, or all there.
 start_looping
 keep
+hold_past_window
 wine 'C:\Program Files\Diapason\uninstall.exe' /S >/dev/null 2>&1 <<<"" || true
 wait_until uninstaller_ended || fail "the silent uninstall did not end"
+released "the silent uninstall over a playing loop"
 window_gone || fail "the silent uninstall over a playing loop left Diapason running"
 if ! gone && ! whole; then
   fail "the silent uninstall over a playing loop left: $(ls "$installed" 2>/dev/null | tr '\n' ' ')"
