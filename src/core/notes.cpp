@@ -90,7 +90,7 @@ Text windowTitle(const ReferencePitch& reference)
     if (reference.isStandard()) {
         return title;
     }
-    return U"la = " + frenchHertz(reference.a4()) + U" Hz — " + title;
+    return title + U" — la = " + frenchHertz(reference.a4()) + U" Hz";
 }
 
 } // namespace diapason

@@ -45,8 +45,10 @@ private:
 Text frenchHertz(double hz);
 
 // The window's title: "Calcul de fréquence", and at any reference but 440 Hz
-// the reference before it, "la = 442 Hz — Calcul de fréquence": a title bar
-// too short for it all keeps the part that tells two windows apart.
+// the reference after it, "Calcul de fréquence — la = 442 Hz". A title bar
+// too short for it all cuts the end, so the program's own title reads whole
+// at the design's width, while a window list, wider, still tells two windows
+// apart by their pitch.
 Text windowTitle(const ReferencePitch& reference);
 
 // LetterSemitone, FrenchNoteName and SemitoneNoteName keep the design's names.

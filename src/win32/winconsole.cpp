@@ -30,6 +30,19 @@ std::vector<std::string> commandLineArguments()
     return arguments;
 }
 
+std::string windowsLines(std::string_view text)
+{
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            lines += '\r';
+        }
+        lines += text[i];
+    }
+    return lines;
+}
+
 std::string inCodePage(std::string_view utf8, unsigned int codePage)
 {
     if (codePage == CP_UTF8 || utf8.empty()) {
@@ -65,8 +78,11 @@ unsigned int redirectedCodePage()
     return console != 0 ? console : GetOEMCP();
 }
 
-bool writeTo(DWORD which, std::string_view text)
+// The answers say their lines with a line feed, as on Linux; a console, a
+// file and a pipe all get Windows' CR LF.
+bool writeTo(DWORD which, std::string_view answer)
 {
+    const std::string text = windowsLines(answer);
     HANDLE const handle = GetStdHandle(which);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
         return false;

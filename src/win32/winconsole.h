@@ -10,6 +10,7 @@
 #include "commandline.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace diapason {
@@ -23,6 +24,10 @@ std::vector<std::string> commandLineArguments();
 // page when there is no console), which is what `type` in cmd.exe and
 // PowerShell's capture of a program's output read them in.
 TerminalStreams consoleStreams();
+
+// The text with each line ended as Windows text is, CR LF: a bare line feed
+// gets its carriage return, a CR LF already there stays as it is.
+std::string windowsLines(std::string_view text);
 
 // A UTF-8 text in a code page's bytes: itself for UTF-8 (65001), and the
 // code page's default character for each character it lacks, with no

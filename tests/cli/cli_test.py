@@ -4,7 +4,8 @@
 """The program on the command line: one table of arguments -> standard
 output, standard error (a pattern) and exit status, run on the built
 program with no display (DISPLAY and WAYLAND_DISPLAY unset) and no sound
-server (PULSE_SERVER names a socket that does not exist).
+server (PULSE_SERVER names a socket that does not exist). The Windows
+console program's lines end with CR LF, the table's with a line feed.
 
 Expected values are worked out by hand from A4 and twelve equal semitones,
 f = A4 x 2^(n/12), never with the program's own formula.
@@ -350,6 +351,13 @@ def main():
                 err = "".join(line for line in err.splitlines(True)
                               if not line.startswith(("bash: warning: setlocale: ", "ALSA lib ")))
             wrong = []
+            if launcher:
+                # Windows text ends its lines with CR LF, on both streams;
+                # the table's rows then read as on Linux.
+                for name, text in (("stdout", out), ("stderr", err)):
+                    if re.search(r"(?<!\r)\n", text):
+                        wrong.append("%s %r has a line feed without CR" % (name, text))
+                out, err = out.replace("\r\n", "\n"), err.replace("\r\n", "\n")
             if hasattr(want_out, "search"):
                 if not want_out.search(out):
                     wrong.append("stdout %r does not match %r" % (out, want_out.pattern))

@@ -93,16 +93,16 @@ TEST(ReferencePitch, At440IsTheConstantItselfAndStandard)
     EXPECT_FALSE(ReferencePitch(442.0).isStandard());
 }
 
-TEST(WindowTitle, PutsTheReferenceFirstWhenItIsNot440)
+TEST(WindowTitle, PutsTheReferenceAfterItWhenItIsNot440)
 {
     EXPECT_EQ(utf8(windowTitle(ReferencePitch())), "Calcul de fréquence");
     EXPECT_EQ(utf8(windowTitle(ReferencePitch(440.0))), "Calcul de fréquence");
-    EXPECT_EQ(utf8(windowTitle(ReferencePitch(442.0))), "la = 442 Hz — Calcul de fréquence");
-    EXPECT_EQ(utf8(windowTitle(ReferencePitch(415.0))), "la = 415 Hz — Calcul de fréquence");
-    EXPECT_EQ(utf8(windowTitle(ReferencePitch(442.5))), "la = 442,5 Hz — Calcul de fréquence");
-    EXPECT_EQ(utf8(windowTitle(ReferencePitch(415.25))), "la = 415,25 Hz — Calcul de fréquence");
-    EXPECT_EQ(utf8(windowTitle(ReferencePitch(400.05))), "la = 400,05 Hz — Calcul de fréquence");
-    EXPECT_EQ(utf8(windowTitle(ReferencePitch(440.1))), "la = 440,1 Hz — Calcul de fréquence");
+    EXPECT_EQ(utf8(windowTitle(ReferencePitch(442.0))), "Calcul de fréquence — la = 442 Hz");
+    EXPECT_EQ(utf8(windowTitle(ReferencePitch(415.0))), "Calcul de fréquence — la = 415 Hz");
+    EXPECT_EQ(utf8(windowTitle(ReferencePitch(442.5))), "Calcul de fréquence — la = 442,5 Hz");
+    EXPECT_EQ(utf8(windowTitle(ReferencePitch(415.25))), "Calcul de fréquence — la = 415,25 Hz");
+    EXPECT_EQ(utf8(windowTitle(ReferencePitch(400.05))), "Calcul de fréquence — la = 400,05 Hz");
+    EXPECT_EQ(utf8(windowTitle(ReferencePitch(440.1))), "Calcul de fréquence — la = 440,1 Hz");
 }
 
 TEST(StartFrequency, IsA4AsTheNoteConversionGivesIt)

@@ -44,7 +44,7 @@ class PresetsTest(Scenario):
         program.wait_panel(txtFreq="262", txtNote="C4", preset="optNote3")
 
     def test_the_presets_follow_the_reference_pitch(self):
-        program = self.start("--a4", "442", title="la = 442 Hz — Calcul de fréquence")
+        program = self.start("--a4", "442", title="Calcul de fréquence — la = 442 Hz")
         start = program.mark()
         program.click("optNote0")
         program.wait_panel(txtFreq="166", txtNote="E3", preset="optNote0")

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 """The window opened at another A4 (`diapason --a4 415`): it starts on that
-A4, in silence, its title says the reference first, the loudspeaker plays
+A4, in silence, its title says the reference after its own, the loudspeaker plays
 that A4 and each string button the note's frequency there, which is what
 the command line answers for the same note.
 
@@ -23,10 +23,10 @@ from scenario import Scenario
 # note it gives and its hertz: written into the frequency box and heard, and
 # what `diapason --a4 A --note NOTE` prints beside.
 WINDOWS = [
-    ("a415", "415", "la = 415 Hz — Calcul de fréquence", 415,
+    ("a415", "415", "Calcul de fréquence — la = 415 Hz", 415,
      [("optNote0", "E3", 155), ("optNote1", "A3", 208), ("optNote2", "D4", 277),
       ("optNote3", "G4", 370), ("optNote4", "B4", 466), ("optNote5", "E5", 622)]),
-    ("a442_5", "442.5", "la = 442,5 Hz — Calcul de fréquence", 443,
+    ("a442_5", "442.5", "Calcul de fréquence — la = 442,5 Hz", 443,
      [("optNote0", "E3", 166), ("optNote1", "A3", 221), ("optNote2", "D4", 295),
       ("optNote3", "G4", 394), ("optNote4", "B4", 497), ("optNote5", "E5", 663)]),
     ("a440", "440", "Calcul de fréquence", 440,

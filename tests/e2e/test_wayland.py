@@ -53,6 +53,26 @@ class WaylandTest(Scenario):
         self.assertEqual(program.panel(), OPENING_PANEL)
         self.assertSilent(program.silent_for(program.started_at, 1.0), "the first second")
 
+    def test_at_another_reference_the_title_leads_with_its_own_at_the_design_width(self):
+        # Qt draws the title bar itself here and cuts what does not fit in it
+        # at the design's 242 px, so "Calcul de fréquence" comes first and
+        # the reference after it, for the window lists.
+        table = [
+            # tag, --a4, the title the compositor is given
+            ("baroque", "415", "Calcul de fréquence — la = 415 Hz"),
+            ("a half", "442.5", "Calcul de fréquence — la = 442,5 Hz"),
+            ("hundredths", "415.25", "Calcul de fréquence — la = 415,25 Hz"),
+        ]
+        for tag, a4, title in table:
+            with self.subTest(tag):
+                program = self.start("--a4", a4, title=title)
+                self.assertEqual(program.frame.get_name(), title)
+                extents = program.frame.get_extents(Atspi.CoordType.WINDOW)
+                self.assertEqual((extents.width, extents.height), (242, 69), "client area")
+                titles = [arguments for target, request, arguments in program.wayland_requests()
+                          if request == "set_title" and target == self.toplevel(title)]
+                self.assertEqual(titles, ['"%s"' % title])
+
     def test_conversions_and_tones_through_the_accessibility_bus(self):
         program = self.program
         table = [

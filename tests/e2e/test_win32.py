@@ -100,15 +100,15 @@ class WindowTest(Scenario):
             self.assertFlatCaptionsWhole(scale, least)
 
     def test_the_reference_pitch_is_in_the_title(self):
-        program = self.start("--a4", "442", title="la = 442 Hz — Calcul de fréquence")
-        self.assertEqual(program.ask("window")["title"], "la = 442 Hz — Calcul de fréquence")
+        program = self.start("--a4", "442", title="Calcul de fréquence — la = 442 Hz")
+        self.assertEqual(program.ask("window")["title"], "Calcul de fréquence — la = 442 Hz")
         self.assertEqual(program.panel()["txtFreq"], "442")
 
     def test_the_console_program_opens_the_window_and_returns(self):
         # As cmd.exe runs "diapason --a4 415": the window opens with the
         # options given, and the prompt comes back at once.
         program = self.start("--a4", "415", console=True,
-                             title="la = 415 Hz — Calcul de fréquence")
+                             title="Calcul de fréquence — la = 415 Hz")
         self.assertEqual(program.wait_exit(), 0)
         self.assertTrue(program.ask("window")["found"], "the window outlives the console program")
         # The window opens on that A4.
@@ -116,7 +116,7 @@ class WindowTest(Scenario):
 
     def start_another(self, a4):
         program = scenario.start_program("--a4", str(a4),
-                                         title="la = %d Hz — Calcul de fréquence" % a4)
+                                         title="Calcul de fréquence — la = %d Hz" % a4)
         self.addCleanup(program.close)
         return program
 

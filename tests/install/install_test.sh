@@ -163,8 +163,8 @@ fi
 read -r -a command <<<"$(action a4-442 Exec)"
 "$prefix/bin/${command[0]}" "${command[@]:1}" >"$work/action.log" 2>&1 &
 action_pid=$!
-timeout 20 xdotool search --sync --onlyvisible --name '^la = 442 Hz — Calcul de fréquence$' >/dev/null ||
-  fail "'${command[*]}' showed no window titled 'la = 442 Hz — Calcul de fréquence': $(cat "$work/action.log")"
+timeout 20 xdotool search --sync --onlyvisible --name '^Calcul de fréquence — la = 442 Hz$' >/dev/null ||
+  fail "'${command[*]}' showed no window titled 'Calcul de fréquence — la = 442 Hz': $(cat "$work/action.log")"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "installed into a prefix: ${#expected[@]} files, validators clean, window class $class"

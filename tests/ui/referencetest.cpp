@@ -49,7 +49,7 @@ protected:
 
 TEST_F(At442, TitleSaysTheReference)
 {
-    EXPECT_EQ(form.windowTitle().toStdString(), "la = 442 Hz — Calcul de fréquence");
+    EXPECT_EQ(form.windowTitle().toStdString(), "Calcul de fréquence — la = 442 Hz");
 }
 
 TEST_F(At442, TypedNoteGivesItsFrequencyThere)

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The console programs' answers as a file or a pipe gets them: in the
-// bytes of the code page that `type` and PowerShell read them in.
+// bytes of the code page that `type` and PowerShell read them in, each line
+// ended with CR LF.
 
 #include "winconsole.h"
 
@@ -53,6 +54,37 @@ TEST(ConsoleCodePage, AnswersAreInTheBytesOfTheCodePage)
     for (const Encoded& row : kEncoded) {
         SCOPED_TRACE(row.tag);
         EXPECT_EQ(inCodePage(row.utf8, row.codePage), row.bytes);
+    }
+}
+
+struct Lines
+{
+    const char* tag;
+    std::string text;
+    std::string windows;
+};
+
+// clang-format off
+const Lines kLines[] = {
+    {"one_answer", "A4\n", "A4\r\n"},
+    {"message", "diapason : Nombre erroné\n", "diapason : Nombre erroné\r\n"},
+    {"help_lines", "Utilisation : diapason\n\n  --a4 <hz>\n",
+     "Utilisation : diapason\r\n\r\n  --a4 <hz>\r\n"},
+    {"line_feed_first", "\nA4", "\r\nA4"},
+    {"no_line_end", "A4", "A4"},
+    {"empty", "", ""},
+    // Already Windows text: no second carriage return.
+    {"crlf_kept", "A4\r\nB4\n", "A4\r\nB4\r\n"},
+    {"carriage_return_alone_kept", "A4\rB4", "A4\rB4"},
+    {"two_carriage_returns", "A4\r\r\n", "A4\r\r\n"},
+};
+// clang-format on
+
+TEST(ConsoleLines, EndInCarriageReturnAndLineFeed)
+{
+    for (const Lines& row : kLines) {
+        SCOPED_TRACE(row.tag);
+        EXPECT_EQ(windowsLines(row.text), row.windows);
     }
 }
 
