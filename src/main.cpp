@@ -37,7 +37,11 @@ int main(int argc, char* argv[])
         diapason::argumentList(argc, argv), diapason::userDecimalSeparator());
     if (command.action != diapason::CommandLine::Action::Window) {
         const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtFirstTone);
-        return diapason::runInTerminal(command, *tone);
+        // The window's stored timbre for --play; nothing is written here.
+        diapason::UserSettings settings(diapason::userSettingsPath(),
+                                        [](std::string_view, std::string_view) {});
+        const diapason::QtTimbreStore stored(settings);
+        return diapason::runInTerminal(command, *tone, stored);
     }
 
     // A desktop's GTK platform theme loads GTK for its colours alone, and

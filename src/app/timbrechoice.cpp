@@ -16,6 +16,11 @@ std::optional<Timbre> timbreFromSetting(std::string_view setting)
     return std::nullopt;
 }
 
+std::string_view timbreMenuItem(Timbre timbre)
+{
+    return timbre == Timbre::Rich ? "Son r&iche" : "Son &pur";
+}
+
 Timbre timbreInForce(std::optional<Timbre> override, const std::optional<std::string>& stored)
 {
     if (override)

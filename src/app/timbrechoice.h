@@ -21,6 +21,11 @@ std::string_view timbreSetting(Timbre timbre);
 // Nothing for any other text, which the caller treats as no value.
 std::optional<Timbre> timbreFromSetting(std::string_view setting);
 
+// A timbre's menu item in both windows, its access letter after the '&'
+// (Qt's and Win32's mark): "p" and "i", since the Win32 system menu beside
+// them already gives R (Restaurer, Restore) and C (Close).
+std::string_view timbreMenuItem(Timbre timbre);
+
 // Where the user's choice outlives the run (the user's configuration on
 // Linux, the registry on Windows). read() gives nothing when there is no
 // value or it cannot be read; a write that fails leaves what was stored as

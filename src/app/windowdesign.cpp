@@ -59,9 +59,21 @@ std::uint32_t readableOn(std::uint32_t ground, std::uint32_t offered)
     return contrastRatio(kBlack, ground) >= contrastRatio(kWhite, ground) ? kBlack : kWhite;
 }
 
-Colours chosenStringColours(std::uint32_t highlight, std::uint32_t highlightText)
+Colours chosenStringColours(std::uint32_t face, std::uint32_t faceText, std::uint32_t highlight,
+                            std::uint32_t highlightText)
 {
-    return {readableOn(highlight, highlightText), highlight};
+    if (contrastRatio(highlight, face) >= kLeastStateContrast) {
+        return {readableOn(highlight, highlightText), highlight};
+    }
+    return {readableOn(faceText, face), faceText};
+}
+
+std::string pressedPictureOf(const Control& control)
+{
+    if (control.kind != Kind::ToggleButton || control.picture.empty()) {
+        return {};
+    }
+    return std::string(control.picture) + "-pressed";
 }
 
 } // namespace diapason::design

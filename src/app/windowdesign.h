@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace diapason::design {
@@ -159,13 +160,28 @@ struct Colours
     std::uint32_t ground;
 };
 
+// The least contrast of a control's pressed look against its released one,
+// what the accessibility guidelines ask of a state indicator.
+inline constexpr double kLeastStateContrast = 3.0;
+
 // The string button pressed in, the user's choice among the six, stands on
 // the scheme's highlight as a chosen item does, in the scheme's highlight
 // text where that reads on it. A face shaded in a pattern of two of the
 // scheme's colours, as a pressed toggle is drawn classic, leaves the letter
 // unreadable on half its pixels in a high-contrast scheme (yellow on white);
 // and not every scheme's highlight pair reads (Wine's own light one, white
-// on 0x3096FA, stands at 3.06 : 1).
-Colours chosenStringColours(std::uint32_t highlight, std::uint32_t highlightText);
+// on 0x3096FA, stands at 3.06 : 1). Where the highlight stands out from the
+// released face (face, in faceText) by less than kLeastStateContrast (Wine's
+// light 0x3096FA on 0xF5F5F5 at 2.8 : 1, a high-contrast blue on black at
+// 2.4 : 1), the string shows the face's pair swapped instead, which differs
+// from it as much as the letter does from the face.
+Colours chosenStringColours(std::uint32_t face, std::uint32_t faceText, std::uint32_t highlight,
+                            std::uint32_t highlightText);
+
+// The picture a toggle button shows pressed in: its own picture's with
+// "-pressed" after the base name (loop-pressed), its ground changed, since
+// the picture covers nearly all the face and the bevel alone shows no
+// state; none for the other kinds.
+std::string pressedPictureOf(const Control& control);
 
 } // namespace diapason::design

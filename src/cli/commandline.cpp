@@ -417,11 +417,14 @@ TerminalStreams standardStreams()
     return {writeStandardOutput, writeStandardError};
 }
 
-int runInTerminal(const CommandLine& command, ToneOutput& tone, const TerminalStreams& streams)
+int runInTerminal(const CommandLine& command, ToneOutput& tone, const TimbreStore& stored,
+                  const TerminalStreams& streams)
 {
-    // --play's tone in the timbre asked for on the same command line.
-    if (command.timbre) {
-        tone.setTimbre(*command.timbre);
+    // --play's tone in the timbre asked for on the same command line, else
+    // in the window's: the settings are read only when a tone needs them.
+    if (command.play) {
+        tone.setTimbre(
+            timbreInForce(command.timbre, command.timbre ? std::nullopt : stored.read()));
     }
     const std::string prefix = std::string(kProgram) + " : ";
     const auto answer = [&](const std::string& text) {

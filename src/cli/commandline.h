@@ -16,6 +16,7 @@
 
 #include "notes.h"
 #include "services.h"
+#include "timbrechoice.h"
 
 #include <functional>
 #include <optional>
@@ -83,8 +84,9 @@ TerminalStreams standardStreams();
 // Answers a terminal action (anything but Window) on streams.out or
 // streams.err, and gives the exit status; an answer that cannot be written is
 // said on streams.err, with kExitWriteError. tone sounds the result of
-// --play.
-int runInTerminal(const CommandLine& command, ToneOutput& tone,
+// --play, in --timbre's timbre, else in the one the window stored (read
+// from stored only for --play without --timbre), as the window would.
+int runInTerminal(const CommandLine& command, ToneOutput& tone, const TimbreStore& stored,
                   const TerminalStreams& streams = standardStreams());
 
 // The one line the window mode writes when no display can be reached, with

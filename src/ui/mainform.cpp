@@ -158,7 +158,9 @@ QWidget* makeBox(QWidget* form, const Control& control)
 
 QWidget* makePictureButton(QWidget* form, const Control& control)
 {
-    auto* button = new PictureButton(picturePath(control.picture), form);
+    const std::string pressed = design::pressedPictureOf(control);
+    auto* button = new PictureButton(picturePath(control.picture),
+                                     pressed.empty() ? QString() : picturePath(pressed), form);
     button->setCheckable(control.kind == Kind::ToggleButton);
     return button;
 }

@@ -8,9 +8,12 @@
 
 namespace diapason {
 
-PictureButton::PictureButton(const QString& picture, QWidget* parent)
+PictureButton::PictureButton(const QString& picture, const QString& pressedPicture, QWidget* parent)
     : QPushButton(parent), m_picture(picture)
 {
+    if (!pressedPicture.isEmpty()) {
+        m_pressedPicture.load(pressedPicture);
+    }
 }
 
 void PictureButton::paintEvent(QPaintEvent* /*event*/)
@@ -30,7 +33,10 @@ void PictureButton::paintEvent(QPaintEvent* /*event*/)
                           style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
     }
     painter.setClipRect(face);
-    m_picture.render(&painter, QRectF(topLeft, size));
+    QSvgRenderer& shown = (option.state & QStyle::State_On) && m_pressedPicture.isValid()
+                              ? m_pressedPicture
+                              : m_picture;
+    shown.render(&painter, QRectF(topLeft, size));
 }
 
 } // namespace diapason

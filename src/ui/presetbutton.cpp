@@ -3,8 +3,14 @@
 
 #include "presetbutton.h"
 
+#include "windowdesign.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace diapason {
 
@@ -84,6 +90,47 @@ PresetButton::PresetButton(const QString& caption, QWidget* parent) : QPushButto
     }();
     Q_UNUSED(factoryInstalled);
     setCheckable(true);
+}
+
+std::uint32_t PresetButton::releasedFace(const QStyleOptionButton& pressed) const
+{
+    // The face as the style draws it released, which is not the palette's
+    // Button colour itself (Fusion lightens a dark one and shades it): the
+    // bevel drawn aside, read at its middle.
+    QStyleOptionButton released = pressed;
+    released.state &= ~(QStyle::State_On | QStyle::State_Sunken | QStyle::State_HasFocus |
+                        QStyle::State_MouseOver);
+    QImage face(size(), QImage::Format_RGB32);
+    face.fill(released.palette.color(QPalette::Button));
+    {
+        QPainter painter(&face);
+        style()->drawControl(QStyle::CE_PushButtonBevel, &released, &painter, this);
+    }
+    return static_cast<std::uint32_t>(face.pixel(face.rect().center()) & 0xFFFFFFu);
+}
+
+void PresetButton::paintEvent(QPaintEvent* event)
+{
+    if (!isChecked()) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const auto rgbOf = [&](QPalette::ColorRole role) {
+        return static_cast<std::uint32_t>(option.palette.color(role).rgb() & 0xFFFFFFu);
+    };
+    const design::Colours colours =
+        design::chosenStringColours(releasedFace(option), rgbOf(QPalette::ButtonText),
+                                    rgbOf(QPalette::Highlight), rgbOf(QPalette::HighlightedText));
+    // The style's bevel, then the face inside it and the letter on it.
+    option.palette.setColor(QPalette::Button, QColor::fromRgb(colours.ground));
+    option.palette.setColor(QPalette::ButtonText, QColor::fromRgb(colours.text));
+    painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    const QRect face = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    painter.fillRect(face, QColor::fromRgb(colours.ground));
+    painter.drawControl(QStyle::CE_PushButtonLabel, option);
 }
 
 } // namespace diapason

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QPushButton>
+#include <cstdint>
+
+class QStyleOptionButton;
 
 namespace diapason {
 
@@ -18,6 +21,15 @@ class PresetButton final : public QPushButton
 
 public:
     PresetButton(const QString& caption, QWidget* parent);
+
+protected:
+    // Pushed in, the face shows the user's choice in the colours the design
+    // chooses from the palette (design::chosenStringColours): the style's
+    // own pressed face differs from the released one by 1.2 : 1 only.
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::uint32_t releasedFace(const QStyleOptionButton& pressed) const;
 };
 
 } // namespace diapason

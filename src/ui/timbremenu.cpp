@@ -28,8 +28,10 @@ void openMenu(QWidget& control, TimbreChoice& choice, QPoint at)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     auto* group = new QActionGroup(menu);
     group->setExclusive(true);
-    const auto item = [&](const QString& text, Timbre timbre) {
-        QAction* action = menu->addAction(text);
+    const auto item = [&](Timbre timbre) {
+        const std::string_view text = timbreMenuItem(timbre);
+        QAction* action =
+            menu->addAction(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         action->setCheckable(true);
         action->setChecked(choice.current() == timbre);
         group->addAction(action);
@@ -45,8 +47,8 @@ void openMenu(QWidget& control, TimbreChoice& choice, QPoint at)
     };
     // The item already checked, pressed by a screen reader, toggles nothing.
     QObject::connect(menu, &QMenu::triggered, menu, &QMenu::close);
-    item(QStringLiteral("Son pur"), Timbre::Pure);
-    item(QStringLiteral("Son riche"), Timbre::Rich);
+    item(Timbre::Pure);
+    item(Timbre::Rich);
     // The checked item takes the keyboard's focus, as a screen reader
     // announces it first.
     for (QAction* action : group->actions()) {

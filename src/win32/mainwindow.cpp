@@ -216,6 +216,9 @@ void MainWindow::freePictures()
     for (Picture& picture : m_pictures) {
         freePicture(picture);
     }
+    for (Picture& picture : m_pressedPictures) {
+        freePicture(picture);
+    }
     freePicture(m_background);
 }
 
@@ -230,6 +233,9 @@ void MainWindow::loadPictures()
             continue;
         }
         m_pictures[i] = loadPicture(m_instance, design.picture, m_dpi);
+        if (const std::string pressed = design::pressedPictureOf(design); !pressed.empty()) {
+            m_pressedPictures[i] = loadPicture(m_instance, pressed, m_dpi);
+        }
         if (!isColour(design.groundColour)) {
             SendMessageW(m_controls[i], BM_SETIMAGE, IMAGE_BITMAP,
                          reinterpret_cast<LPARAM>(m_pictures[i].bitmap));
@@ -363,14 +369,24 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NOTIFY: {
         const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
         const int index = indexOf(header.hwndFrom);
-        if (header.code == NM_CUSTOMDRAW && index >= 0 &&
-            design::kControls[static_cast<std::size_t>(index)].kind == Kind::PresetButton) {
+        if (header.code == NM_CUSTOMDRAW && index >= 0) {
+            const auto at = static_cast<std::size_t>(index);
             const auto& draw = *reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
-            return draw.dwDrawStage == CDDS_PREPAINT &&
-                           drawChosenString(header.hwndFrom, draw.hdc, draw.rc,
-                                            (draw.uItemState & CDIS_FOCUS) != 0, m_dpi)
-                       ? CDRF_SKIPDEFAULT
-                       : CDRF_DODEFAULT;
+            const bool focused = (draw.uItemState & CDIS_FOCUS) != 0;
+            if (draw.dwDrawStage != CDDS_PREPAINT) {
+                break;
+            }
+            if (design::kControls[at].kind == Kind::PresetButton) {
+                return drawChosenString(header.hwndFrom, draw.hdc, draw.rc, focused, m_dpi)
+                           ? CDRF_SKIPDEFAULT
+                           : CDRF_DODEFAULT;
+            }
+            if (design::kControls[at].kind == Kind::ToggleButton) {
+                return drawPressedToggle(header.hwndFrom, draw.hdc, draw.rc, focused,
+                                         m_pressedPictures[at], m_dpi)
+                           ? CDRF_SKIPDEFAULT
+                           : CDRF_DODEFAULT;
+            }
         }
         break;
     }

@@ -91,6 +91,8 @@ private:
     Controls m_controls = {};
     std::vector<std::wstring> m_tooltipTexts;
     std::array<Picture, design::kControls.size()> m_pictures = {};
+    // A toggle's picture pressed in; none for the other controls.
+    std::array<Picture, design::kControls.size()> m_pressedPictures = {};
     Picture m_background;
     ControlGrounds m_grounds;
     HFONT m_font = nullptr;

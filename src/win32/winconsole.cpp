@@ -5,6 +5,7 @@
 
 #include "tonesilent.h"
 #include "tonesystem.h"
+#include "winsettings.h"
 #include "wintext.h"
 
 // shellapi.h needs the types of windows.h before it.
@@ -114,12 +115,13 @@ int answerInTerminal(const CommandLine& command)
 {
     // Without --play no sound device is opened at all: a conversion in a
     // console must not wait for one, nor hear from its driver.
+    const WinTimbreStore stored;
     if (!command.play) {
         SilentToneOutput silence;
-        return runInTerminal(command, silence, consoleStreams());
+        return runInTerminal(command, silence, stored, consoleStreams());
     }
     const auto tone = makeSystemToneOutput(DeviceOpening::AtOnce);
-    return runInTerminal(command, *tone, consoleStreams());
+    return runInTerminal(command, *tone, stored, consoleStreams());
 }
 
 } // namespace diapason

@@ -78,6 +78,33 @@ void freePicture(Picture& picture)
     picture = {};
 }
 
+namespace {
+
+// The picture centred on the face, moved by shift, cut at the face's edges.
+void drawPictureIn(HDC dc, const RECT& face, const Picture& picture, int shift)
+{
+    if (picture.bitmap == nullptr) {
+        return;
+    }
+    const int left = face.left + (face.right - face.left - picture.size.cx) / 2 + shift;
+    const int top = face.top + (face.bottom - face.top - picture.size.cy) / 2 + shift;
+    HDC const source = CreateCompatibleDC(dc);
+    HGDIOBJ const old = SelectObject(source, picture.bitmap);
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, face.left, face.top, face.right, face.bottom);
+    BitBlt(dc, left, top, picture.size.cx, picture.size.cy, source, 0, 0, SRCCOPY);
+    RestoreDC(dc, saved);
+    SelectObject(source, old);
+    DeleteDC(source);
+}
+
+bool focusShownOn(HWND button)
+{
+    return (SendMessageW(button, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+}
+
+} // namespace
+
 void drawPictureButton(const DRAWITEMSTRUCT& item, const Picture& picture, HBRUSH ground, UINT dpi)
 {
     const auto scaled = [dpi](int pixels) { return MulDiv(pixels, static_cast<int>(dpi), 96); };
@@ -89,20 +116,8 @@ void drawPictureButton(const DRAWITEMSTRUCT& item, const Picture& picture, HBRUS
     if (ground != nullptr) {
         FillRect(item.hDC, &face, ground);
     }
-    if (picture.bitmap != nullptr) {
-        // Centred, cut at the face's edges; pushed in, it moves as a caption does.
-        const int shift = pushed ? scaled(1) : 0;
-        const int left = face.left + (face.right - face.left - picture.size.cx) / 2 + shift;
-        const int top = face.top + (face.bottom - face.top - picture.size.cy) / 2 + shift;
-        HDC const source = CreateCompatibleDC(item.hDC);
-        HGDIOBJ const old = SelectObject(source, picture.bitmap);
-        const int saved = SaveDC(item.hDC);
-        IntersectClipRect(item.hDC, face.left, face.top, face.right, face.bottom);
-        BitBlt(item.hDC, left, top, picture.size.cx, picture.size.cy, source, 0, 0, SRCCOPY);
-        RestoreDC(item.hDC, saved);
-        SelectObject(source, old);
-        DeleteDC(source);
-    }
+    // Pushed in, the picture moves as a caption does.
+    drawPictureIn(item.hDC, face, picture, pushed ? scaled(1) : 0);
     if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) {
         RECT focus = item.rcItem;
         InflateRect(&focus, -edge - 1, -edge - 1);
@@ -121,6 +136,7 @@ bool drawChosenString(HWND button, HDC dc, RECT place, bool focused, UINT dpi)
     const int edge = scaled(2);
     InflateRect(&face, -edge, -edge);
     const design::Colours colours = design::chosenStringColours(
+        fromColorRef(GetSysColor(COLOR_BTNFACE)), fromColorRef(GetSysColor(COLOR_BTNTEXT)),
         fromColorRef(GetSysColor(COLOR_HIGHLIGHT)), fromColorRef(GetSysColor(COLOR_HIGHLIGHTTEXT)));
     HBRUSH const ground = CreateSolidBrush(toColorRef(colours.ground));
     FillRect(dc, &face, ground);
@@ -140,8 +156,28 @@ bool drawChosenString(HWND button, HDC dc, RECT place, bool focused, UINT dpi)
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);
 
-    const bool focusShown = (SendMessageW(button, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
-    if (focused && focusShown) {
+    if (focused && focusShownOn(button)) {
+        RECT focus = place;
+        InflateRect(&focus, -edge - 1, -edge - 1);
+        DrawFocusRect(dc, &focus);
+    }
+    return true;
+}
+
+bool drawPressedToggle(HWND button, HDC dc, RECT place, bool focused, const Picture& pressed,
+                       UINT dpi)
+{
+    if (pressed.bitmap == nullptr || SendMessageW(button, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+        return false;
+    }
+    const auto scaled = [dpi](int pixels) { return MulDiv(pixels, static_cast<int>(dpi), 96); };
+    RECT face = place;
+    DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED);
+    const int edge = scaled(2);
+    InflateRect(&face, -edge, -edge);
+    FillRect(dc, &face, GetSysColorBrush(COLOR_BTNFACE));
+    drawPictureIn(dc, face, pressed, scaled(1));
+    if (focused && focusShownOn(button)) {
         RECT focus = place;
         InflateRect(&focus, -edge - 1, -edge - 1);
         DrawFocusRect(dc, &focus);

@@ -35,6 +35,13 @@ void drawPictureButton(const DRAWITEMSTRUCT& item, const Picture& picture, HBRUS
 // the five others, left to the system in the scheme's own pair.
 bool drawChosenString(HWND button, HDC dc, RECT place, bool focused, UINT dpi);
 
+// The toggle button pressed in, drawn here as its custom draw begins: sunk
+// in its frame, with its pressed picture (design::pressedPictureOf), whose
+// ground differs from the released picture's, since the bevel alone hardly
+// shows the state. False while it is released, left to the system.
+bool drawPressedToggle(HWND button, HDC dc, RECT place, bool focused, const Picture& pressed,
+                       UINT dpi);
+
 // The window's ground: the picture from the corner at its natural size, the
 // system's face colour beyond it when the window is made larger.
 void paintBackground(HWND window, HDC dc, const Picture& background);

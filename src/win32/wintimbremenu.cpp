@@ -4,6 +4,7 @@
 #include "wintimbremenu.h"
 
 #include "timbrechoice.h"
+#include "wintext.h"
 
 #include <windowsx.h>
 
@@ -19,8 +20,8 @@ UINT commandOf(Timbre timbre) { return timbre == Timbre::Rich ? kRichCommand : k
 
 void appendItems(HMENU menu, const TimbreChoice& choice)
 {
-    AppendMenuW(menu, MF_STRING, kPureCommand, L"Son pur");
-    AppendMenuW(menu, MF_STRING, kRichCommand, L"Son riche");
+    AppendMenuW(menu, MF_STRING, kPureCommand, wideFromUtf8(timbreMenuItem(Timbre::Pure)).c_str());
+    AppendMenuW(menu, MF_STRING, kRichCommand, wideFromUtf8(timbreMenuItem(Timbre::Rich)).c_str());
     CheckMenuRadioItem(menu, kPureCommand, kRichCommand, commandOf(choice.current()), MF_BYCOMMAND);
 }
 

@@ -223,15 +223,23 @@ TEST(WindowDesign, HoldsTheWindowsOwnValues)
 // Each front end finds its pictures by these names among the drawings.
 TEST(WindowDesign, EveryPictureNamedIsADrawingOfTheProgram)
 {
-    std::vector<std::string_view> pictures = {kBackgroundPicture, kIconPicture};
+    std::vector<std::string> pictures = {std::string(kBackgroundPicture),
+                                         std::string(kIconPicture)};
     for (const Control& control : kControls) {
         if (!control.picture.empty()) {
-            pictures.push_back(control.picture);
+            pictures.emplace_back(control.picture);
+        }
+        if (const std::string pressed = pressedPictureOf(control); !pressed.empty()) {
+            pictures.push_back(pressed);
         }
     }
-    for (const std::string_view picture : pictures) {
+    // The loop toggle alone is pressed in with a picture of its own.
+    EXPECT_EQ(pressedPictureOf(*findControl("chkboucle")), "loop-pressed");
+    EXPECT_EQ(pressedPictureOf(*findControl("cmdBeep")), "");
+    EXPECT_EQ(pressedPictureOf(*findControl("optNote0")), "");
+    for (const std::string& picture : pictures) {
         const std::filesystem::path drawing =
-            std::filesystem::path(DIAPASON_PICTURES_DIR) / (std::string(picture) + ".svg");
+            std::filesystem::path(DIAPASON_PICTURES_DIR) / (picture + ".svg");
         EXPECT_TRUE(std::filesystem::is_regular_file(drawing)) << drawing;
     }
 }
@@ -362,26 +370,78 @@ TEST(WindowDesign, GivesEveryDesignedGroundATextThatReadsOnIt)
 struct ChosenStringRow
 {
     const char* tag;
+    std::uint32_t face;
+    std::uint32_t faceText;
     std::uint32_t highlight;
     std::uint32_t highlightText;
     Colours drawn;
 };
 
 const std::vector<ChosenStringRow> kChosenStrings = {
-    {"a classic pair that reads stays", 0x0A246A, 0xFFFFFF, {0xFFFFFF, 0x0A246A}},
-    {"Wine's light pair, too faint, turns black", 0x3096FA, 0xFFFFFF, {0x000000, 0x3096FA}},
-    {"white on 0x0078D7, at 4.499 : 1, turns black", 0x0078D7, 0xFFFFFF, {0x000000, 0x0078D7}},
-    {"white on a darker blue stays", 0x0063B1, 0xFFFFFF, {0xFFFFFF, 0x0063B1}},
-    {"a high-contrast pair stays", 0x0000FF, 0xFFFFFF, {0xFFFFFF, 0x0000FF}},
-    {"a pale highlight with white text turns black", 0xC0E0FF, 0xFFFFFF, {0x000000, 0xC0E0FF}},
-    {"a dark highlight with a dark text turns white", 0x202060, 0x000000, {0xFFFFFF, 0x202060}},
+    {"a classic pair that reads stays",
+     0xD4D0C8,
+     0x000000,
+     0x0A246A,
+     0xFFFFFF,
+     {0xFFFFFF, 0x0A246A}},
+    {"Wine's light pair on a dark face, too faint, turns black",
+     0x202020,
+     0xFFFFFF,
+     0x3096FA,
+     0xFFFFFF,
+     {0x000000, 0x3096FA}},
+    {"white on 0x0078D7, at 4.499 : 1, turns black",
+     0xF0F0F0,
+     0x000000,
+     0x0078D7,
+     0xFFFFFF,
+     {0x000000, 0x0078D7}},
+    {"white on a darker blue stays", 0xF0F0F0, 0x000000, 0x0063B1, 0xFFFFFF, {0xFFFFFF, 0x0063B1}},
+    {"a blue highlight on a light face stays",
+     0xF0F0F0,
+     0x000000,
+     0x0000FF,
+     0xFFFFFF,
+     {0xFFFFFF, 0x0000FF}},
+    {"a pale highlight with white text turns black",
+     0x202020,
+     0xFFFFFF,
+     0xC0E0FF,
+     0xFFFFFF,
+     {0x000000, 0xC0E0FF}},
+    {"a dark highlight with a dark text turns white",
+     0xF0F0F0,
+     0x000000,
+     0x202060,
+     0x000000,
+     {0xFFFFFF, 0x202060}},
+    // The highlight too near the face to show the state: the face's pair swapped.
+    {"Wine's light highlight on its face, at 2.80 : 1",
+     0xF5F5F5,
+     0x000000,
+     0x3096FA,
+     0xFFFFFF,
+     {0xF5F5F5, 0x000000}},
+    {"a high-contrast blue on black, at 2.44 : 1",
+     0x000000,
+     0xFFFF00,
+     0x0000FF,
+     0xFFFFFF,
+     {0x000000, 0xFFFF00}},
+    {"a face whose text is faint swapped, the text black",
+     0x808080,
+     0x909090,
+     0x8A8A8A,
+     0xFFFFFF,
+     {0x000000, 0x909090}},
 };
 
 TEST(WindowDesign, ShowsThePressedStringOnTheHighlightInATextThatReadsOnIt)
 {
     for (const ChosenStringRow& row : kChosenStrings) {
         SCOPED_TRACE(row.tag);
-        const Colours drawn = chosenStringColours(row.highlight, row.highlightText);
+        const Colours drawn =
+            chosenStringColours(row.face, row.faceText, row.highlight, row.highlightText);
         EXPECT_EQ(drawn.text, row.drawn.text);
         EXPECT_EQ(drawn.ground, row.drawn.ground);
     }

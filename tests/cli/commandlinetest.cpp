@@ -113,7 +113,8 @@ TEST_P(AnswerWritten, GoesThroughTheWritersAndAFailedWriteIsSaid)
     Kept kept;
     kept.outFails = row.outFails;
     RecordingTone tone;
-    EXPECT_EQ(runInTerminal(parsed(row.arguments), tone, kept.streams()), row.status);
+    const MemoryTimbreStore stored;
+    EXPECT_EQ(runInTerminal(parsed(row.arguments), tone, stored, kept.streams()), row.status);
     EXPECT_EQ(kept.out, row.out);
     EXPECT_EQ(kept.err, row.err);
 }
@@ -193,11 +194,51 @@ TEST(TimbreOption, PlaysTheAnswerInTheTimbreGiven)
     Kept kept;
     RecordingTone tone;
     tone.whilePlaying = [&tone] { EXPECT_EQ(tone.timbres, std::vector<Timbre>{Timbre::Rich}); };
-    EXPECT_EQ(runInTerminal(parsed({"--freq", "440", "--play", "--timbre", "rich"}), tone,
+    const MemoryTimbreStore stored;
+    EXPECT_EQ(runInTerminal(parsed({"--freq", "440", "--play", "--timbre", "rich"}), tone, stored,
                             kept.streams()),
               0);
     EXPECT_EQ(kept.out, "A4\n");
     EXPECT_EQ(tone.requests.size(), 1u);
+}
+
+// Without --timbre, --play sounds in the timbre the window stored; --timbre
+// wins over it, and nothing is written.
+TEST(TimbreOption, PlaysTheAnswerInTheStoredTimbreUnlessOneIsGiven)
+{
+    struct Row
+    {
+        const char* tag;
+        std::vector<std::string> arguments;
+        std::optional<std::string> stored;
+        Timbre told;
+    };
+    const Row rows[] = {
+        {"stored rich", {"--freq", "440", "--play"}, "rich", Timbre::Rich},
+        {"stored rich, a note", {"--note", "A4", "--play"}, "rich", Timbre::Rich},
+        {"stored sine", {"--freq", "440", "--play"}, "sine", Timbre::Pure},
+        {"nothing stored", {"--freq", "440", "--play"}, std::nullopt, Timbre::Pure},
+        {"stored nonsense", {"--freq", "440", "--play"}, "riche", Timbre::Pure},
+        {"--timbre sine over stored rich",
+         {"--freq", "440", "--play", "--timbre", "sine"},
+         "rich",
+         Timbre::Pure},
+        {"--timbre rich over stored sine",
+         {"--freq", "440", "--play", "--timbre", "rich"},
+         "sine",
+         Timbre::Rich},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        Kept kept;
+        RecordingTone tone;
+        MemoryTimbreStore stored;
+        stored.value = row.stored;
+        EXPECT_EQ(runInTerminal(parsed(row.arguments), tone, stored, kept.streams()), 0);
+        EXPECT_EQ(tone.timbres, std::vector<Timbre>{row.told});
+        EXPECT_EQ(tone.requests.size(), 1u);
+        EXPECT_TRUE(stored.writes.empty());
+    }
 }
 
 TEST(AnswerWritten, NoDisplaySaysSoOnOneLine)

@@ -114,3 +114,55 @@ def text_columns(rows):
                if contrast(max((row[x] for row in rows), key=luminance),
                            min((row[x] for row in rows), key=luminance)) >= LEAST_CONTRAST]
     return (columns[0], columns[-1]) if columns else None
+
+
+# The least contrast of a control's look pressed against its look released:
+# a state indicator's, as the accessibility guidelines ask of one.
+LEAST_STATE_CONTRAST = 3.0
+# The controls whose state is their look, and the band of their edge left
+# out (the bevel and the focus rectangle, which show no state).
+PRESSABLE = ("optNote1", "chkboucle")
+EDGE = 3
+
+
+def _ground(rows):
+    pixels = [p for row in rows for p in row]
+    return max(set(pixels), key=pixels.count)
+
+
+class StateChange:
+    """How a control's face changes from released to pressed: the colour
+    most of each shows inside its edge, and the contrast between the two."""
+
+    def __init__(self, released_rows, pressed_rows):
+        self.released = _ground(released_rows)
+        self.pressed = _ground(pressed_rows)
+        self.ratio = contrast(self.released, self.pressed)
+
+    def __str__(self):
+        return "released %s, pressed %s: %.2f : 1" % (self.released, self.pressed, self.ratio)
+
+
+def pressed_changes(program, places, pointer_away):
+    """Each PRESSABLE control's StateChange, measured on the screen: shot
+    released, then pressed by a click (a string, and the loop toggle, whose
+    loop then sounds), then released again (the loop stopped).
+    pointer_away() takes the pointer off the window, whose hovered control
+    would show that instead."""
+    def inner(shot, name):
+        left, top, width, height = places[name]
+        return shot.region((left + EDGE, top + EDGE, width - 2 * EDGE, height - 2 * EDGE))
+
+    pointer_away()
+    program.idle()
+    released = program.screenshot()
+    program.click("optNote1")
+    program.wait_panel(preset="optNote1")
+    program.click("chkboucle")
+    program.wait_panel(chkboucle=True)
+    pointer_away()
+    program.idle()
+    pressed = program.screenshot()
+    program.click("chkboucle")
+    program.wait_panel(chkboucle=False)
+    return {name: StateChange(inner(released, name), inner(pressed, name)) for name in PRESSABLE}

@@ -103,3 +103,22 @@ class KeyboardTest(Scenario):
                 program.wait_focused(focus)
                 program.wait_panel(**values)
                 self.assertTones(program.tones_since(start), heard, " ".join(keys))
+
+    def test_an_arrow_with_no_string_pressed_follows_the_platform(self):
+        program = self.program
+        focus, pressed = self.kind.right_from_none
+        heard = [(STRING_PITCH[pressed], TONE_MS)] if pressed else []
+        table = [
+            # keys, focus after them, panel values, tones
+            (["Tab"] * 7, "optNote0", {"preset": None}, []),
+            (["Right"], focus,
+             {"preset": pressed, "txtFreq": str(STRING_PITCH[pressed]) if pressed else "440"},
+             heard),
+        ]
+        for keys, focus, values, heard in table:
+            with self.subTest(" ".join(keys)):
+                start = program.mark()
+                program.key(*keys)
+                program.wait_focused(focus)
+                program.wait_panel(**values)
+                self.assertTones(program.tones_since(start), heard, " ".join(keys))

@@ -7,11 +7,13 @@ import unittest
 
 from gi.repository import Atspi
 
+import scenario
 from design import TEXT_PLACES, rgb
 from desktop import DesktopError, wait_for
+from driver import xdotool
 from program import BY_NAME, CONTROLS, PRESETS, ROLES, TIMEOUT
 from scenario import Scenario
-from screen import Legibility, luminance
+from screen import LEAST_STATE_CONTRAST, Legibility, luminance, pressed_changes
 
 BACKGROUND_LEFT = (0x4C, 0x51, 0xA2)   # columns 0 to 41 of the background
 BACKGROUND_FAR = (0x36, 0x3A, 0x71)    # where the gradient reaches column 255
@@ -188,6 +190,33 @@ class DarkLookTest(Scenario):
             with self.subTest(name):
                 seen = Legibility(self.shot.region(place))
                 self.assertGreaterEqual(seen.width, least, "%s: the text %s" % (name, seen))
+
+
+# tag, the desktop's environment. (GTK's HighContrast themes reach Qt 6.4's
+# GTK platform theme as its light palette: the Qt window has no
+# high-contrast scheme of the desktop's to be measured in.)
+SCHEMES = [
+    ("light", {}),
+    ("dark", DARK_DESKTOP),
+]
+
+
+class PressedLookTest(Scenario):
+    """A pressed string and the pressed loop toggle stand out from their
+    released look in each scheme, as a state indicator must."""
+
+    starts_program = False
+
+    def test_a_pressed_string_and_toggle_differ_from_their_released_look(self):
+        places = {name: BY_NAME[name].place for name in BY_NAME}
+        for tag, environment in SCHEMES:
+            program = self.start(environment=environment)
+            changes = pressed_changes(program, places,
+                                      lambda: xdotool(scenario.desktop, "mousemove", 0, 0))
+            for name, change in changes.items():
+                print("figure: %s pressed in %s: %s" % (name, tag, change))
+                with self.subTest("%s in %s" % (name, tag)):
+                    self.assertGreaterEqual(change.ratio, LEAST_STATE_CONTRAST, str(change))
 
 
 class WindowTest(Scenario):

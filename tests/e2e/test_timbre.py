@@ -337,3 +337,16 @@ class WinTimbreTest(StoredTimbre, Scenario):
         start = self.program.mark()
         self.program.click("cmdBeep")
         self.assertTones(self.program.tones_since(start), [(440, 200)], "after a restart")
+
+    def test_the_access_letters_choose(self):
+        self.start()
+        self.focus("chkboucle")
+        # Each letter away from the timbre in force, so that one that
+        # chose nothing shows.
+        for tag, opening, letter, stored in [("i in the context menu", "shift+F10", "i", "rich"),
+                                             ("p in the system menu", "system menu", "p", "sine"),
+                                             ("i in the system menu", "system menu", "i", "rich"),
+                                             ("p in the context menu", "Menu", "p", "sine")]:
+            with self.subTest(tag):
+                self.choose(opening, letter)
+                self.assertStored(stored)

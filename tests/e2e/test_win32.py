@@ -16,7 +16,7 @@ from design import BY_NAME, TEXT_PLACES, rgb
 from desktop import wait_for
 from driver import MESSAGE_TITLE, xdotool
 from scenario import OPENING, Scenario
-from screen import Legibility
+from screen import LEAST_STATE_CONTRAST, Legibility, pressed_changes
 
 # name, place at 96 dpi, place at 192 dpi (client-area pixels: left, top,
 # width, height), in Tab order; then the live region, no control of the
@@ -254,8 +254,19 @@ class ColourSchemeTest(Scenario):
                     seen = Legibility(shot.region(place))
                     self.assertGreaterEqual(seen.width, least,
                                             "%s in %s: the text %s" % (name, tag, seen))
+                self.check_pressed_looks(program, tag)
                 self.check_message_box(program, tag)
                 self.check_chosen_string(program, tag)
+
+    def check_pressed_looks(self, program, tag):
+        places = {name: control.place for name, control in BY_NAME.items()}
+        changes = pressed_changes(program, places,
+                                  lambda: xdotool(scenario.desktop, "mousemove", 0, 0))
+        for name, change in changes.items():
+            print("figure: %s pressed in %s: %s" % (name, tag, change))
+            with self.subTest(name):
+                self.assertGreaterEqual(change.ratio, LEAST_STATE_CONTRAST,
+                                        "%s pressed in %s: %s" % (name, tag, change))
 
     def check_message_box(self, program, tag):
         program.select_all_in("txtFreq")

@@ -22,6 +22,11 @@ class WindowKind:
     # Windows moves within a group of option buttons in its order, to the
     # next or the one before.
     string_arrows: tuple
+    # Right from the low E (optNote0) with no string pressed: (the string
+    # that has the focus after it, the one pressed or None). Qt's arrows only
+    # move the focus there; Windows' select the option button they move to,
+    # pressed or not before, as in any group of option buttons.
+    right_from_none: tuple
     # Whether the message box tells the X window manager it is modal
     # (_NET_WM_STATE_MODAL): Qt's does; Wine's is modal on Windows' side
     # alone, its owner disabled.
@@ -33,12 +38,14 @@ WINDOW_KINDS = {
         name="qt",
         string_arrows=(("Down", "optNote1"), ("Right", "optNote4"), ("Up", "optNote3"),
                        ("Left", "optNote0")),
+        right_from_none=("optNote3", None),
         box_modal_on_x=True,
     ),
     "win32": WindowKind(
         name="win32",
         string_arrows=(("Down", "optNote1"), ("Right", "optNote2"), ("Up", "optNote1"),
                        ("Left", "optNote0")),
+        right_from_none=("optNote1", "optNote1"),
         box_modal_on_x=False,
     ),
 }

@@ -759,7 +759,8 @@ TEST(WaveOutConsole, PlayAnswersSoundsTheWholeToneAndExitsAfterIt)
     const std::vector<std::int16_t> recorded = recording.waitForSounds(first, 1);
     ASSERT_FALSE(recorded.empty())
         << "no tone in the recording, " << soundingSegments(recording.from(first)).size()
-        << " sounds begun; the program ran " << ms(run.exited - run.started) << " ms";
+        << " sounds begun; the program ran " << ms(run.exited - run.started)
+        << " ms and wrote: " << run.output;
     const std::vector<Segment> segments = soundingSegments(recorded);
     ASSERT_EQ(segments.size(), 1u);
     // The whole of it, 9600 frames, each as the synthesis made it.
@@ -776,6 +777,41 @@ TEST(WaveOutConsole, PlayAnswersSoundsTheWholeToneAndExitsAfterIt)
     std::printf("figure: --play: the program ran %.1f ms; its tone's last sample arrived %.1f ms "
                 "before it had exited\n",
                 ms(run.exited - run.started), ms(run.exited - lastHeard));
+}
+
+// The console's one tone, asked at once, while the device the output began
+// to open at its start is opened by the system late (on a busy machine
+// Wine's opening outlasts the start-up budget with its warm-up): it waits
+// for the device it was given rather than be silence. The system's opening
+// is made late here by the log's line that says it, held 900 ms.
+TEST(WaveOutConsole, AToneAtStartWaitsForADeviceOpenedLate)
+{
+    Recording recording;
+    ASSERT_TRUE(recording.available())
+        << "no recording at \"" << recording.path() << "\": run under tests/e2e/with_sound.py";
+    setSoundLog([](std::string_view line) {
+        std::printf("sound: %.*s\n", static_cast<int>(line.size()), line.data());
+        if (line == "waveOut: device open") {
+            std::this_thread::sleep_for(900ms);
+        }
+    });
+    struct LogReset
+    {
+        ~LogReset() { setSoundLog(nullptr); }
+    } reset;
+    const std::int64_t first = recording.frames();
+    WaveOutToneOutput::Options options;
+    options.openAtOnce = true;
+    WaveOutToneOutput output(options);
+    output.play(466, 200);
+
+    const std::vector<std::int16_t> recorded = recording.waitForSounds(first, 1);
+    ASSERT_FALSE(recorded.empty()) << "the tone was silence";
+    const std::vector<Segment> segments = soundingSegments(recorded);
+    ASSERT_EQ(segments.size(), 1u);
+    const ToneMatch match = matchTone(recorded, synthesizeTone(466, 200), segments[0].first);
+    EXPECT_EQ(match.mismatches, 0)
+        << "first at frame " << match.firstMismatch << ", worst " << match.worstError << " LSB";
 }
 
 // Run with no sound server to reach (see tests/windows/CMakeLists.txt).

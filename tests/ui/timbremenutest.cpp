@@ -104,7 +104,7 @@ TEST_P(TimbreMenuTest, ShowsTheTimbreInForceAndChoosesIt)
     QMenu* menu = open(GetParam());
     ASSERT_NE(menu, nullptr);
     using Items = std::vector<std::pair<QString, bool>>;
-    EXPECT_EQ(items(*menu), (Items{{"Son pur", true}, {"Son riche", false}}));
+    EXPECT_EQ(items(*menu), (Items{{"Son &pur", true}, {"Son r&iche", false}}));
     // The checked item is the one the keyboard starts on.
     EXPECT_EQ(menu->activeAction(), menu->actions().at(0));
 
@@ -117,7 +117,33 @@ TEST_P(TimbreMenuTest, ShowsTheTimbreInForceAndChoosesIt)
 
     menu = open(GetParam());
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(items(*menu), (Items{{"Son pur", false}, {"Son riche", true}}));
+    EXPECT_EQ(items(*menu), (Items{{"Son &pur", false}, {"Son r&iche", true}}));
+}
+
+TEST_P(TimbreMenuTest, ItsAccessLettersChooseAndCloseIt)
+{
+    // Each letter from the other timbre, so that a letter that chose
+    // nothing shows.
+    const struct
+    {
+        const char* tag;
+        Qt::Key letter;
+        Timbre chosen;
+        const char* stored;
+    } letters[] = {{"i: riche", Qt::Key_I, Timbre::Rich, "rich"},
+                   {"p: pur", Qt::Key_P, Timbre::Pure, "sine"}};
+    for (const auto& row : letters) {
+        SCOPED_TRACE(row.tag);
+        QMenu* menu = open(GetParam());
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, row.letter);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; },
+                                    kDeadlineMs))
+            << "the menu stayed open";
+        EXPECT_EQ(choice.current(), row.chosen);
+        ASSERT_FALSE(store.writes.empty());
+        EXPECT_EQ(store.writes.back(), row.stored);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,7 +9,9 @@
 #include "fakes.h"
 #include "timbrechoice.h"
 #include "winsettings.h"
+#include "wintext.h"
 
+#include <cwctype>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -65,20 +67,47 @@ TEST_F(SystemMenuTest, ItsItemsShowTheChoiceAndMakeIt)
     store.value = "rich";
     TimbreChoice choice(tone, store, std::nullopt);
     addTimbreToSystemMenu(window, choice);
-    EXPECT_EQ(lastTwo(), (Items{{L"Son pur", false}, {L"Son riche", true}}));
+    EXPECT_EQ(lastTwo(), (Items{{L"Son &pur", false}, {L"Son r&iche", true}}));
 
     // The command as the menu sends it, Windows' four low bits set.
     UINT pure = 0;
     HMENU const menu = GetSystemMenu(window, FALSE);
     pure = GetMenuItemID(menu, GetMenuItemCount(menu) - 2);
     EXPECT_TRUE(timbreSystemCommand(window, pure | 0x3, choice));
-    EXPECT_EQ(lastTwo(), (Items{{L"Son pur", true}, {L"Son riche", false}}));
+    EXPECT_EQ(lastTwo(), (Items{{L"Son &pur", true}, {L"Son r&iche", false}}));
     EXPECT_EQ(tone.timbres, (std::vector<Timbre>{Timbre::Rich, Timbre::Pure}));
     EXPECT_EQ(store.writes, std::vector<std::string>{"sine"});
     // Windows' own commands are left to it.
     EXPECT_FALSE(timbreSystemCommand(window, SC_CLOSE, choice));
     EXPECT_FALSE(timbreSystemCommand(window, SC_KEYMENU, choice));
     EXPECT_EQ(choice.current(), Timbre::Pure);
+}
+
+// The letter after an item's '&', lower case; none for a separator or an
+// item without one.
+wchar_t accessLetter(const std::wstring& text)
+{
+    const auto at = text.find(L'&');
+    if (at == std::wstring::npos || at + 1 >= text.size())
+        return 0;
+    return static_cast<wchar_t>(towlower(text[at + 1]));
+}
+
+TEST_F(SystemMenuTest, NoTwoItemsShareAnAccessLetter)
+{
+    TimbreChoice choice(tone, store, std::nullopt);
+    addTimbreToSystemMenu(window, choice);
+    const auto items = itemsOf(GetSystemMenu(window, FALSE));
+    const auto ours = lastTwo();
+    ASSERT_EQ(ours.size(), 2u);
+    EXPECT_EQ(accessLetter(ours[0].first), L'p');
+    EXPECT_EQ(accessLetter(ours[1].first), L'i');
+    // Windows' own items, in the prefix's language, keep theirs.
+    for (auto item = items.begin(); item != items.end() - 2; ++item) {
+        SCOPED_TRACE(utf8FromWide(item->first));
+        EXPECT_NE(accessLetter(item->first), L'p');
+        EXPECT_NE(accessLetter(item->first), L'i');
+    }
 }
 
 // The registry of the prefix the tests run in, left as it was found: no key.

@@ -87,6 +87,7 @@ std::shared_ptr<WaveOutDevice> WaveOutToneOutput::device()
     // Still opening (an audio server that does not answer): this tone is
     // silence, and the next one finds out whether it has opened since.
     if (m_device->opening()) {
+        soundLog("waveOut: the device is still opening; this tone is silence");
         return nullptr;
     }
     if (m_device->broken()) {

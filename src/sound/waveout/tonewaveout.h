@@ -25,8 +25,9 @@ class WaveOutDevice;
 // Without a device, or when it fails, a tone is silence of the same length,
 // and the device is tried again at the next one. However the device
 // behaves, a call returns within its duration + 250 ms (a tone asked while
-// the device opens at the program's start, within 1 s of that start and its
-// duration + 250 ms after the opening): one that stops taking samples is
+// the device opens at the program's start, within 1 s of that start, or of
+// the system's opening and the warm-up after it, and its duration + 250 ms
+// after the opening): one that stops taking samples is
 // given up (closed on that thread, the caller never waits for it).
 class WaveOutToneOutput final : public TimedToneOutput
 {

@@ -43,6 +43,11 @@ constexpr std::int64_t kPeriodFlushFrames = kToneSampleRate / 50; // 20 ms
 // stream's first samples may be lost while it starts (Wine's are), and the
 // first tone's with them.
 constexpr std::int64_t kWarmUpFrames = kToneSampleRate / 10; // 100 ms
+// How long the warm-up may take, which a tone waiting for the opening waits
+// out once the device has opened, whatever its own deadline: on a busy
+// machine Wine's opening and then the warm-up (its position lags some 40 ms)
+// outlast the program's start-up budget, and the console's one --play tone
+// was silence, though the device was there.
 constexpr milliseconds kWarmUpBudget{400};
 
 // The device's thread wakes at each block given back and at each request;
@@ -73,7 +78,17 @@ std::shared_ptr<WaveOutDevice> WaveOutDevice::start()
 bool WaveOutDevice::waitOpen(Clock::time_point deadline)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait_until(lock, deadline, [this] { return m_open || m_broken; });
+    const auto done = [this] { return m_open || m_broken; };
+    m_changed.wait_until(lock, deadline, done);
+    // Opened by the system, the device is there: its warm-up is waited out
+    // (it begins at once and lasts kWarmUpBudget at most).
+    while (!done() && m_systemOpened) {
+        if (m_warmUpUntil) {
+            m_changed.wait_until(lock, *m_warmUpUntil, done);
+            break;
+        }
+        m_changed.wait(lock);
+    }
     return m_open && !m_broken;
 }
 
@@ -97,19 +112,27 @@ bool WaveOutDevice::openDevice()
     HWAVEOUT wave = nullptr;
     const MMRESULT opened = ::waveOutOpen(&wave, WAVE_MAPPER, &format,
                                           reinterpret_cast<DWORD_PTR>(m_event), 0, CALLBACK_EVENT);
-    std::unique_lock lock(m_mutex);
     if (opened != MMSYSERR_NOERROR) {
         soundLog("waveOut: no device opens (error " + std::to_string(opened) + ")");
+        const std::lock_guard lock(m_mutex);
         m_broken = true;
         m_closed = true;
         m_changed.notify_all();
         return false;
     }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_systemOpened = true;
+    }
+    // Out of the lock, as a log may take its time.
     soundLog("waveOut: device open");
+    std::unique_lock lock(m_mutex);
     m_wave = wave;
+    const Clock::time_point until = Clock::now() + kWarmUpBudget;
+    m_warmUpUntil = until;
+    m_changed.notify_all();
     m_pending.push_back({0, kWarmUpFrames, 0, std::nullopt});
     fill(lock);
-    const Clock::time_point until = Clock::now() + kWarmUpBudget;
     while (m_position.played < kWarmUpFrames && Clock::now() < until && !m_broken) {
         lock.unlock();
         ::WaitForSingleObject(m_event, 5);

@@ -44,6 +44,8 @@ public:
     static constexpr std::size_t kBlockCount = 20 + 2;
 
     // The device opens on its own thread: whether it has, waitOpen says.
+    // Once the system has opened it, its warm-up is waited out past the
+    // deadline, within its own budget.
     static std::shared_ptr<WaveOutDevice> start();
     bool waitOpen(std::chrono::steady_clock::time_point deadline);
     bool opening() const;
@@ -119,6 +121,10 @@ private:
     std::optional<ContinuousToneStream> m_loop;
     // The loop's frame where the last piece queued ends.
     std::int64_t m_loopQueued = 0;
+    // Once the system has opened the device, and then until when its warm-up
+    // may go on.
+    bool m_systemOpened = false;
+    std::optional<std::chrono::steady_clock::time_point> m_warmUpUntil;
     bool m_open = false;
     bool m_stop = false;
     bool m_broken = false;
