@@ -125,16 +125,39 @@ void drawPictureButton(const DRAWITEMSTRUCT& item, const Picture& picture, HBRUS
     }
 }
 
+namespace {
+
+int scaledTo(UINT dpi, int pixels) { return MulDiv(pixels, static_cast<int>(dpi), 96); }
+
+// A pushed button's frame drawn over `place`; returns the face inside it.
+RECT pushedFace(HDC dc, RECT place, UINT dpi)
+{
+    RECT face = place;
+    DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED);
+    const int edge = scaledTo(dpi, 2);
+    InflateRect(&face, -edge, -edge);
+    return face;
+}
+
+// The focus rectangle inside a pushed button's frame, when the button shows it.
+void drawFocusInside(HWND button, HDC dc, RECT place, bool focused, UINT dpi)
+{
+    if (focused && focusShownOn(button)) {
+        RECT focus = place;
+        const int edge = scaledTo(dpi, 2);
+        InflateRect(&focus, -edge - 1, -edge - 1);
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+} // namespace
+
 bool drawChosenString(HWND button, HDC dc, RECT place, bool focused, UINT dpi)
 {
     if (SendMessageW(button, BM_GETCHECK, 0, 0) != BST_CHECKED) {
         return false;
     }
-    const auto scaled = [dpi](int pixels) { return MulDiv(pixels, static_cast<int>(dpi), 96); };
-    RECT face = place;
-    DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED);
-    const int edge = scaled(2);
-    InflateRect(&face, -edge, -edge);
+    const RECT face = pushedFace(dc, place, dpi);
     const design::Colours colours = design::chosenStringColours(
         fromColorRef(GetSysColor(COLOR_BTNFACE)), fromColorRef(GetSysColor(COLOR_BTNTEXT)),
         fromColorRef(GetSysColor(COLOR_HIGHLIGHT)), fromColorRef(GetSysColor(COLOR_HIGHLIGHTTEXT)));
@@ -150,17 +173,12 @@ bool drawChosenString(HWND button, HDC dc, RECT place, bool focused, UINT dpi)
     const COLORREF oldText = SetTextColor(dc, toColorRef(colours.text));
     // Pushed in, the caption moves as a pushed button's does.
     RECT caption = place;
-    OffsetRect(&caption, scaled(1), scaled(1));
+    OffsetRect(&caption, scaledTo(dpi, 1), scaledTo(dpi, 1));
     DrawTextW(dc, letter, length, &caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SetTextColor(dc, oldText);
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);
-
-    if (focused && focusShownOn(button)) {
-        RECT focus = place;
-        InflateRect(&focus, -edge - 1, -edge - 1);
-        DrawFocusRect(dc, &focus);
-    }
+    drawFocusInside(button, dc, place, focused, dpi);
     return true;
 }
 
@@ -170,18 +188,10 @@ bool drawPressedToggle(HWND button, HDC dc, RECT place, bool focused, const Pict
     if (pressed.bitmap == nullptr || SendMessageW(button, BM_GETCHECK, 0, 0) != BST_CHECKED) {
         return false;
     }
-    const auto scaled = [dpi](int pixels) { return MulDiv(pixels, static_cast<int>(dpi), 96); };
-    RECT face = place;
-    DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED);
-    const int edge = scaled(2);
-    InflateRect(&face, -edge, -edge);
+    const RECT face = pushedFace(dc, place, dpi);
     FillRect(dc, &face, GetSysColorBrush(COLOR_BTNFACE));
-    drawPictureIn(dc, face, pressed, scaled(1));
-    if (focused && focusShownOn(button)) {
-        RECT focus = place;
-        InflateRect(&focus, -edge - 1, -edge - 1);
-        DrawFocusRect(dc, &focus);
-    }
+    drawPictureIn(dc, face, pressed, scaledTo(dpi, 1));
+    drawFocusInside(button, dc, place, focused, dpi);
     return true;
 }
 

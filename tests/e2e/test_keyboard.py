@@ -78,7 +78,6 @@ class KeyboardTest(Scenario):
                          "space on the loudspeaker")
 
     def test_the_keyboard_presses_what_has_the_focus(self):
-        program = self.program
         # Tab to the loudspeaker, then to the first string.
         table = [
             # keys, focus after them, panel values, tones
@@ -96,6 +95,12 @@ class KeyboardTest(Scenario):
         # Out of the strings, the pressed one stays pressed.
         last = self.kind.string_arrows[-1][1]
         table.append((["Tab"], "txtNote", {"preset": last}, []))
+        self.press_each(table)
+
+    def press_each(self, table):
+        """Each row's keys pressed in turn: (keys, the focus after them, the
+        panel's values, the tones heard)."""
+        program = self.program
         for keys, focus, values, heard in table:
             with self.subTest(" ".join(keys)):
                 start = program.mark()
@@ -105,7 +110,6 @@ class KeyboardTest(Scenario):
                 self.assertTones(program.tones_since(start), heard, " ".join(keys))
 
     def test_an_arrow_with_no_string_pressed_follows_the_platform(self):
-        program = self.program
         focus, pressed = self.kind.right_from_none
         heard = [(STRING_PITCH[pressed], TONE_MS)] if pressed else []
         table = [
@@ -115,10 +119,4 @@ class KeyboardTest(Scenario):
              {"preset": pressed, "txtFreq": str(STRING_PITCH[pressed]) if pressed else "440"},
              heard),
         ]
-        for keys, focus, values, heard in table:
-            with self.subTest(" ".join(keys)):
-                start = program.mark()
-                program.key(*keys)
-                program.wait_focused(focus)
-                program.wait_panel(**values)
-                self.assertTones(program.tones_since(start), heard, " ".join(keys))
+        self.press_each(table)
