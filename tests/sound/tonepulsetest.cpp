@@ -757,7 +757,7 @@ constexpr std::int64_t kPiece = 48000;
 // from its read index (20 ms at a change of pitch).
 constexpr std::int64_t kJoinWithin = 2400;
 // How late past the last piece's end the fade-out may come: the tick's 10 ms,
-// the server's answer, the 5 ms kept from its read index and a loaded
+// the server's answer, the 20 ms kept from its read index and a loaded
 // machine's lateness (24 ms seen under AddressSanitizer). A fade-out that
 // waited for the piece's carrying on would come 300 ms late.
 constexpr std::int64_t kEndWithin = 2400;

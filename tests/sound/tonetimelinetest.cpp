@@ -145,7 +145,7 @@ struct JoinRow
     LoopPlace::Kind kind;
     std::int64_t at;
     std::optional<std::int64_t> endAt; // the loop's fade-out, were it released instead
-    bool changesPitch = false;
+    bool changesSound = false;
 };
 
 class LoopPlacement : public ::testing::TestWithParam<JoinRow>
@@ -155,7 +155,7 @@ class LoopPlacement : public ::testing::TestWithParam<JoinRow>
 TEST_P(LoopPlacement, JoinsWherePlayedOnNeverBehindTheReadIndexNorBehindMuchUnplayed)
 {
     const JoinRow& row = GetParam();
-    const LoopPlace place = placeLoopPiece(row.loop, row.said, kFade, row.changesPitch);
+    const LoopPlace place = placeLoopPiece(row.loop, row.said, kFade, row.changesSound);
     EXPECT_EQ(place.kind, row.kind);
     EXPECT_EQ(place.at, row.at);
     EXPECT_EQ(placeLoopEnd(row.loop, row.said), row.endAt);
@@ -174,19 +174,19 @@ INSTANTIATE_TEST_SUITE_P(
                               {.write = 70592, .read = 48000},
                               LoopPlace::Kind::Join,
                               48240,
-                              48240},
+                              48960},
                       JoinRow{"a tick 50 ms late",
                               kFirstPiece,
                               {.write = 70592, .read = 50400},
                               LoopPlace::Kind::Join,
                               50640,
-                              50640},
+                              51360},
                       JoinRow{"late, just before the fade-out",
                               kFirstPiece,
                               {.write = 70592, .read = 62100},
                               LoopPlace::Kind::Join,
                               62340,
-                              62340},
+                              std::nullopt},
                       JoinRow{"later, in the fade-out: after it, fading in",
                               kFirstPiece,
                               {.write = 70592, .read = 62200},
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {.write = 70592, .read = 1000},
                               LoopPlace::Kind::Join,
                               1240,
-                              1240},
+                              1960},
                       JoinRow{"stalled before the piece began: it is replaced whole",
                               kSecondPiece,
                               {.write = 118592, .read = 40000},
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {.write = 70592, .read = 48000},
                               LoopPlace::Kind::Join,
                               48960,
-                              48240,
+                              48960,
                               true},
                       JoinRow{"a new pitch, early: at the piece's end",
                               kFirstPiece,
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {.write = 70592, .read = 61500},
                               LoopPlace::Kind::Restart,
                               62592,
-                              61740,
+                              std::nullopt,
                               true}),
     [](const ::testing::TestParamInfo<JoinRow>& row) { return tagOf(row.param.tag); });
 

@@ -23,10 +23,10 @@ std::int64_t joinPoint(const LoopLayout& loop, StreamIndices said, std::int64_t 
 } // namespace
 
 LoopPlace placeLoopPiece(const LoopLayout& loop, StreamIndices said, std::int64_t fadeFrames,
-                         bool changesPitch)
+                         bool changesSound)
 {
     const std::int64_t at =
-        joinPoint(loop, said, changesPitch ? kPitchChangeAheadFrames : kJoinAheadFrames);
+        joinPoint(loop, said, changesSound ? kHeardChangeAheadFrames : kJoinAheadFrames);
     if (at < loop.fadeAt) {
         return {LoopPlace::Kind::Join, at};
     }
@@ -36,9 +36,7 @@ LoopPlace placeLoopPiece(const LoopLayout& loop, StreamIndices said, std::int64_
 
 std::optional<std::int64_t> placeLoopEnd(const LoopLayout& loop, StreamIndices said)
 {
-    // A fade-out that reaches the server late loses a few of its first
-    // samples, which are all but the sine itself: no click.
-    const std::int64_t at = joinPoint(loop, said, kJoinAheadFrames);
+    const std::int64_t at = joinPoint(loop, said, kHeardChangeAheadFrames);
     if (at >= loop.fadeAt) {
         return std::nullopt;
     }

@@ -30,16 +30,17 @@ struct StreamIndices
 // back until more comes or the stream is drained.
 inline constexpr std::int64_t kLargestCycleFrames = 8192;
 
-// How far past the read index the server last told a join, or the loop's
-// fade-out, is written: far enough that the server has not read there by the
+// How far past the read index the server last told a join of the same pitch
+// and timbre is written: far enough that the server has not read there by the
 // time the samples reach it, near enough that the change is heard at once.
+// Samples that reach the server after it has read past where they go are
+// dropped; of the same sine, the carrying on they replace sounds the same.
 inline constexpr std::int64_t kJoinAheadFrames = kToneSampleRate / 200; // 5 ms
-// The same for a join that changes the pitch. Samples that reach the server
-// after it has read past where they go are dropped: of the same pitch, the
-// carrying on they replace was the same sine, but at a new pitch the phase
-// would jump. So a change of pitch keeps a few graph cycles from the read
-// index, for a write held up on a loaded machine.
-inline constexpr std::int64_t kPitchChangeAheadFrames = kToneSampleRate / 50; // 20 ms
+// The same for a change that is heard: a new pitch or timbre, and the loop's
+// fade-out. Dropped samples there would be a jump of the phase, or the fade's
+// start lost and the sine cut short: a click. So these keep a few graph
+// cycles from the read index, for a write held up on a loaded machine.
+inline constexpr std::int64_t kHeardChangeAheadFrames = kToneSampleRate / 50; // 20 ms
 
 // How long a loop piece carries on past its end, waiting for the next piece
 // to join it: a tick late by 50 ms, a graph cycle at the largest quantum and
@@ -79,10 +80,10 @@ struct LoopPlace
 // the last one when little of it has been played; a restart where the fade
 // has begun.
 LoopPlace placeLoopPiece(const LoopLayout& loop, StreamIndices said, std::int64_t fadeFrames,
-                         bool changesPitch = false);
+                         bool changesSound = false);
 
-// Where the loop's fade-out goes: as a join would, and nowhere when the
-// carrying on has begun its own fade-out.
+// Where the loop's fade-out goes: as a join that changes the pitch would, and
+// nowhere when the carrying on has begun its own fade-out.
 std::optional<std::int64_t> placeLoopEnd(const LoopLayout& loop, StreamIndices said);
 
 class ToneTimeline
