@@ -7,7 +7,6 @@
 // program to end.
 
 #include "accessiblelineedit.h"
-#include "answeringtone.h"
 #include "commandline.h"
 #include "displaylost.h"
 #include "mainform.h"
@@ -20,6 +19,7 @@
 #include "signalexit.h"
 #include "soundlogging.h"
 #include "timbremenu.h"
+#include "tonereports.h"
 #include "tonesystem.h"
 #include "toolkitexit.h"
 #include "windowgone.h"
@@ -84,16 +84,16 @@ int main(int argc, char* argv[])
         // The display gone, the loop still fades out.
         diapason::ToolkitExitTone tone(
             diapason::makeSystemToneOutput(diapason::DeviceOpening::AtOnce));
-        // A screen reader's questions are answered while a tone holds the window.
-        diapason::AnsweringTone answering(tone);
+        // Tones start and return at once; their ends come through the event loop.
+        diapason::ToneReports reporting(tone, &diapason::postToApplication);
         // The stored timbre, or this run's from the command line.
         diapason::UserSettings settings(diapason::userSettingsPath(),
                                         [](std::string_view path, std::string_view why) {
                                             diapason::reportSettingNotStored(path, why);
                                         });
         diapason::QtTimbreStore timbreStore(settings);
-        diapason::TimbreChoice timbre(answering, timbreStore, command.timbre);
-        diapason::MainForm window(answering, command.reference);
+        diapason::TimbreChoice timbre(reporting, timbreStore, command.timbre);
+        diapason::MainForm window(reporting, command.reference);
         diapason::addTimbreMenus(window, timbre);
         const diapason::WindowGoneFilter gone(window, [] { QApplication::closeAllWindows(); });
         const QRect screen = window.screen()->availableGeometry();

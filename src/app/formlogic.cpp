@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 
 namespace diapason {
 
@@ -76,7 +78,9 @@ void FormLogic::RuledTimer::start()
 {
     if (!m_running) {
         m_running = true;
-        m_timer.start();
+        if (!m_paused) {
+            m_timer.start();
+        }
     }
 }
 
@@ -84,23 +88,54 @@ void FormLogic::RuledTimer::stop()
 {
     if (m_running) {
         m_running = false;
-        m_timer.stop();
+        if (!m_paused) {
+            m_timer.stop();
+        }
     }
 }
 
-bool FormLogic::ClosingPump::processPendingEvents()
+void FormLogic::RuledTimer::pause()
 {
-    return !m_closed && m_pump.processPendingEvents() && !m_closed;
+    if (!m_paused) {
+        m_paused = true;
+        if (m_running) {
+            m_timer.stop();
+        }
+    }
 }
 
-FormLogic::FormLogic(Panel& panel, ToneOutput& tone, const NumberConversion& numbers,
-                     MessageDialog& messages, EventPump& pump, LoopTimer& timer,
-                     ReferencePitch reference)
-    : m_tone(tone), m_panel(panel), m_timer(timer), m_pump(pump, m_closed),
-      m_converter(m_panel, tone, numbers, messages, reference),
-      m_handlers(m_converter, m_panel, tone, m_pump, m_timer)
+void FormLogic::RuledTimer::resume()
 {
+    if (m_paused) {
+        m_paused = false;
+        if (m_running) {
+            m_timer.start();
+        }
+    }
 }
+
+void FormLogic::CountedTone::play(std::int32_t frequencyHz, std::int32_t durationMs)
+{
+    m_logic.toneStarts();
+    m_tone.play(frequencyHz, durationMs);
+}
+
+void FormLogic::CountedTone::playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs)
+{
+    m_logic.toneStarts();
+    m_tone.playLoopPiece(frequencyHz, durationMs);
+}
+
+FormLogic::FormLogic(Panel& panel, ReportingToneOutput& tone, const NumberConversion& numbers,
+                     MessageDialog& messages, LoopTimer& timer, ReferencePitch reference)
+    : m_reporting(tone), m_tone(*this, tone), m_panel(panel), m_timer(timer), m_pump(m_closed),
+      m_converter(m_panel, m_tone, numbers, messages, reference),
+      m_handlers(m_converter, m_panel, m_tone, m_pump, m_timer)
+{
+    m_reporting.reportTo([this] { toneEnded(); });
+}
+
+FormLogic::~FormLogic() { m_reporting.reportTo(nullptr); }
 
 void FormLogic::load()
 {
@@ -108,6 +143,27 @@ void FormLogic::load()
     // nothing, and at 440 Hz it is the design's text, left as it is.
     m_panel.setFreqText(startFrequency(m_converter.reference()));
     m_handlers.Form_Load();
+}
+
+bool FormLogic::takeNow(Input input, std::function<void()> later)
+{
+    if (m_closed || m_delivering) {
+        return true;
+    }
+    const bool waits = input == Input::Move ? !m_waiting.empty() : holding();
+    if (waits) {
+        m_waiting.push_back(std::move(later));
+    }
+    return !waits;
+}
+
+bool FormLogic::closesNow(std::function<void()> later)
+{
+    if (m_closed || m_sounding == 0) {
+        return true;
+    }
+    m_closeWaiting = std::move(later);
+    return false;
 }
 
 void FormLogic::raise(std::string_view control, FormEvent event)
@@ -118,6 +174,11 @@ void FormLogic::raise(std::string_view control, FormEvent event)
     // The panel's writes raise their own events inside this one: the result
     // is the outermost event's, told once it has run whole.
     const bool outermost = m_raising == 0;
+    if (outermost && !m_delivering && !m_busy && holding()) {
+        // Nothing the window held raised it: it waits as input does.
+        m_waiting.push_back([this, name = std::string(control), event] { raise(name, event); });
+        return;
+    }
     if (outermost) {
         m_panel.forget();
         if (m_announcer != nullptr) {
@@ -139,6 +200,56 @@ void FormLogic::raise(std::string_view control, FormEvent event)
     --m_raising;
     if (outermost && !m_closed) {
         announceResult(control, m_panel.converted());
+    }
+    if (outermost) {
+        takeWaiting();
+    }
+}
+
+void FormLogic::toneStarts()
+{
+    if (m_sounding++ == 0) {
+        m_timer.pause();
+    }
+}
+
+void FormLogic::toneEnded()
+{
+    if (m_sounding == 0) {
+        return;
+    }
+    if (--m_sounding == 0) {
+        // Timer1 would have ticked during the tone.
+        m_tickDue = m_tickDue || m_timer.running();
+        takeWaiting();
+    }
+}
+
+void FormLogic::takeWaiting()
+{
+    if (m_busy || m_raising > 0) {
+        return;
+    }
+    m_busy = true;
+    while (!m_closed && m_sounding == 0) {
+        if (m_closeWaiting) {
+            std::exchange(m_closeWaiting, nullptr)();
+        } else if (!m_waiting.empty()) {
+            const std::function<void()> input = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            m_delivering = true;
+            input();
+            m_delivering = false;
+        } else if (m_tickDue) {
+            m_tickDue = false;
+            tick();
+        } else {
+            break;
+        }
+    }
+    m_busy = false;
+    if (m_sounding == 0 && !m_closed) {
+        m_timer.resume();
     }
 }
 
@@ -177,15 +288,26 @@ Text resultText(const Text& noteBox, bool flat, std::int32_t hz, const Reference
 
 void FormLogic::timerTick()
 {
-    // A tick posted before a stop may come after it; and a tick's
-    // pending-events step may deliver the next one, which the piece then
-    // playing has made due.
-    if (m_closed || m_ticking || !m_timer.running()) {
+    // A tick posted before a stop may come after it.
+    if (m_closed || !m_timer.running()) {
         return;
     }
-    m_ticking = true;
+    if (holding() || m_busy || m_raising > 0) {
+        m_tickDue = true;
+        return;
+    }
+    tick();
+    takeWaiting();
+}
+
+void FormLogic::tick()
+{
+    if (!m_timer.running()) {
+        return;
+    }
+    const bool busy = std::exchange(m_busy, true);
     m_handlers.Timer1_Timer();
-    m_ticking = false;
+    m_busy = busy;
 }
 
 void FormLogic::close()
@@ -194,14 +316,14 @@ void FormLogic::close()
         return;
     }
     m_closed = true;
+    m_waiting.clear();
+    m_closeWaiting = nullptr;
     m_timer.stop();
     if (m_announcer != nullptr) {
         m_announcer->withdraw();
     }
-    // The window's thread is held by each piece, so a close comes between
-    // two of them or inside a tick's pending events: what the last piece
-    // carries on with fades out now, not once the window and the program
-    // after it are torn down.
+    // What the last piece carries on with fades out now, not once the
+    // window and the program after it are torn down.
     m_tone.endLoop();
 }
 

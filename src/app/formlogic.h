@@ -15,6 +15,8 @@
 #include "services.h"
 #include "windowdesign.h"
 
+#include <deque>
+#include <functional>
 #include <string_view>
 
 namespace diapason {
@@ -24,12 +26,30 @@ namespace diapason {
 // program's included).
 enum class FormEvent { Change, Click };
 
+// The user's input as a window sees it before it is delivered, by what it
+// would do.
+enum class Input {
+    // A key, a paste or a click that edits a box.
+    Edit,
+    // A click, a key or a screen reader's action that activates a control: a
+    // button, the check box, the loop toggle, a string (an arrow among the
+    // strings included).
+    Activation,
+    // A choice in the context menu.
+    MenuChoice,
+    // Tab, Shift+Tab, a caret's move or a click that only places it: these
+    // run no handler.
+    Move,
+};
+
 class FormLogic
 {
 public:
-    FormLogic(Panel& panel, ToneOutput& tone, const NumberConversion& numbers,
-              MessageDialog& messages, EventPump& pump, LoopTimer& timer,
+    // The tone output reports to this logic from construction on.
+    FormLogic(Panel& panel, ReportingToneOutput& tone, const NumberConversion& numbers,
+              MessageDialog& messages, LoopTimer& timer,
               ReferencePitch reference = ReferencePitch());
+    ~FormLogic();
     FormLogic(const FormLogic&) = delete;
     FormLogic& operator=(const FormLogic&) = delete;
 
@@ -38,9 +58,22 @@ public:
     // at that reference), silently, then Load.
     void load();
 
+    // While a tone sounds no handler runs. Whether the input may be
+    // delivered now: input that would run a handler waits while a tone
+    // sounds, and any input waits behind input that already waits. When it
+    // may not, `later` is kept and delivers it, in the order it came, once
+    // the tones before it have ended; it is then let through.
+    bool takeNow(Input input, std::function<void()> later);
+
+    // A close, the user's or a signal's: now when no tone sounds, else
+    // `later` once the tone that sounds has ended, ahead of waiting input.
+    bool closesNow(std::function<void()> later);
+
     // A control's event, by the design's name of the control. An event that
     // no handler takes (a label's, a box's Click) changes nothing, and
-    // neither does any once the window is closing.
+    // neither does any once the window is closing. One that comes while a
+    // tone sounds, from outside the handlers (a screen reader's action that
+    // changed a control), waits as input does.
     void raise(std::string_view control, FormEvent event);
 
     // Where each event's result is told (nothing is told without one): the
@@ -50,14 +83,18 @@ public:
     // Each event of the user's withdraws a result the announcer still holds.
     void announceTo(Announcer& announcer) { m_announcer = &announcer; }
 
-    // One of Timer1's ticks, as the toolkit delivers it.
+    // One of Timer1's ticks, as the toolkit delivers it. While a tone sounds
+    // the toolkit's timer sleeps, and the tick it would have given comes
+    // with the tone's report, after the input that waited.
     void timerTick();
 
-    // The window is closing, whether between two loop pieces or in a tick's
-    // pending-events step: the loop ends as a release of the toggle ends it,
-    // faded, never cut by the window's end; no piece starts after it and
+    // The window is closing: the loop ends as a release of the toggle ends
+    // it, faded, never cut by the window's end; no piece starts after it and
     // Timer1 sleeps.
     void close();
+
+    // Whether a tone sounds, or input waits for one.
+    bool holding() const { return m_sounding > 0 || !m_waiting.empty(); }
 
     // For the windows' tests, which check the guard after Load.
     const Converter& converter() const { return m_converter; }
@@ -102,41 +139,76 @@ private:
 
     void announceResult(std::string_view control, Converted converted);
 
-    // Timer1 with the rules of services.h's LoopTimer kept here.
+    // Timer1 with the rules of services.h's LoopTimer kept here. While a
+    // tone sounds the toolkit's timer is paused: its ticks would only wait.
     class RuledTimer final : public LoopTimer
     {
     public:
         explicit RuledTimer(LoopTimer& timer) : m_timer(timer) {}
         void start() override;
         void stop() override;
+        void pause();
+        void resume();
         bool running() const { return m_running; }
 
     private:
         LoopTimer& m_timer;
         bool m_running = false;
+        bool m_paused = false;
     };
 
-    // The pending-events step, which also says the window is gone once
-    // close() has run inside it.
-    class ClosingPump final : public EventPump
+    // The output as the handlers see it: each tone and piece counted until
+    // its report.
+    class CountedTone final : public ToneOutput
     {
     public:
-        ClosingPump(EventPump& pump, const bool& closed) : m_pump(pump), m_closed(closed) {}
-        bool processPendingEvents() override;
+        CountedTone(FormLogic& logic, ToneOutput& tone) : m_logic(logic), m_tone(tone) {}
+        void play(std::int32_t frequencyHz, std::int32_t durationMs) override;
+        void playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs) override;
+        void endLoop() override { m_tone.endLoop(); }
+        void setTimbre(Timbre timbre) override { m_tone.setTimbre(timbre); }
 
     private:
-        EventPump& m_pump;
+        FormLogic& m_logic;
+        ToneOutput& m_tone;
+    };
+
+    // The tick's pending-events step: what waited has been taken before a
+    // tick runs, so it only says whether the window is still open.
+    class OpenWindow final : public EventPump
+    {
+    public:
+        explicit OpenWindow(const bool& closed) : m_closed(closed) {}
+        bool processPendingEvents() override { return !m_closed; }
+
+    private:
         const bool& m_closed;
     };
 
-    ToneOutput& m_tone;
+    void toneStarts();
+    void toneEnded();
+    // Takes what waited, in order, while no tone sounds: a close first, then
+    // the input, then the tick that fell due.
+    void takeWaiting();
+    void tick();
+
+    ReportingToneOutput& m_reporting;
+    CountedTone m_tone;
     Announcer* m_announcer = nullptr;
     int m_raising = 0;
     bool m_closed = false;
-    bool m_ticking = false;
+    // Tones and pieces asked for and not yet reported.
+    int m_sounding = 0;
+    std::deque<std::function<void()>> m_waiting;
+    std::function<void()> m_closeWaiting;
+    bool m_tickDue = false;
+    // Inside takeWaiting, or inside a tick: nothing is taken from inside.
+    bool m_busy = false;
+    // A waiting input being delivered: it goes through.
+    bool m_delivering = false;
     SkippingPanel m_panel;
     RuledTimer m_timer;
-    ClosingPump m_pump;
+    OpenWindow m_pump;
     Converter m_converter;
     Handlers m_handlers;
 };

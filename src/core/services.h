@@ -10,6 +10,7 @@
 #include "panel.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace diapason {
@@ -58,6 +59,19 @@ public:
     // carries on takes it at its next piece, phase-continuous. An output
     // with one timbre only keeps it.
     virtual void setTimbre(Timbre /*timbre*/) {}
+};
+
+// The window's tone output. play() and playLoopPiece() start the tone and
+// return at once; the window's thread never waits for sound. Each tone and
+// piece is reported once it has ended, to the function given to reportTo(),
+// on the window's thread through its event loop, in the order asked: played
+// to its end, or failed, or skipped, and within its duration and 250 ms
+// however the device fares. Calls made before a report are made in order
+// after the tones already asked for.
+class ReportingToneOutput : public ToneOutput
+{
+public:
+    virtual void reportTo(std::function<void()> ended) = 0;
 };
 
 // The user's locale's text-to-int32 conversion: a decimal fraction rounds to

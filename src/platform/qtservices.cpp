@@ -3,7 +3,6 @@
 
 #include "qtservices.h"
 
-#include "answeringtone.h"
 #include "qttext.h"
 
 #include <QApplication>
@@ -65,27 +64,11 @@ void WindowMessageBox::showMessage(const Text& text)
     box.exec();
 }
 
-QtEventPump::QtEventPump(QWidget& window) : m_window(&window) { window.installEventFilter(this); }
-
-bool QtEventPump::processPendingEvents()
+void postToApplication(std::function<void()> call)
 {
-    takeHeldScreenReaderActions();
-    QCoreApplication::processEvents();
-    // A close that was accepted hides the window; one that was ignored, or a
-    // window not shown yet, is still open.
-    return m_window && !(m_closeSeen && m_window->isHidden());
-}
-
-bool QtEventPump::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_window) {
-        if (event->type() == QEvent::Close) {
-            m_closeSeen = true;
-        } else if (event->type() == QEvent::Show) {
-            m_closeSeen = false;
-        }
+    if (QCoreApplication* const application = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(application, std::move(call), Qt::QueuedConnection);
     }
-    return QObject::eventFilter(watched, event);
 }
 
 QtLoopTimer::QtLoopTimer(QTimer& timer, int intervalMs) : m_timer(timer), m_intervalMs(intervalMs)

@@ -55,21 +55,10 @@ private:
     QWidget& m_window;
 };
 
-// Runs the window events already waiting. Tells the caller once the window
-// has been closed by one of them, so a loop tick leaves it alone.
-class QtEventPump final : public QObject, public EventPump
-{
-public:
-    explicit QtEventPump(QWidget& window);
-    bool processPendingEvents() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QPointer<QWidget> m_window;
-    bool m_closeSeen = false;
-};
+// Runs a callable on the application's thread from its event loop, after
+// what already waits there; nothing once the application is gone. From any
+// thread: the tone output's reports come this way.
+void postToApplication(std::function<void()> call);
 
 // Timer1 on a QTimer, under LoopTimer's contract. The window's logic calls
 // start only while it sleeps (QTimer::start would restart the interval of a

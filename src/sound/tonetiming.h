@@ -18,6 +18,12 @@ inline constexpr int kToneSampleRate = 48000;
 // fades between.
 inline constexpr std::int64_t kToneSeparationFrames = kToneSampleRate / 500;
 
+// However its device behaves, a tone's or a piece's call returns within its
+// duration and this much more: a frozen server or a device that stops taking
+// samples is given up in time. The window's report of a tone's end comes
+// within the same bound, even from a call that never returns.
+inline constexpr std::chrono::milliseconds kToneOverrunAtMost{250};
+
 // How long `frames` last at kToneSampleRate, to the microsecond below.
 constexpr std::chrono::steady_clock::duration framesToDuration(std::int64_t frames)
 {

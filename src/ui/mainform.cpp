@@ -5,6 +5,7 @@
 
 #include "focusannouncer.h"
 #include "formlogic.h"
+#include "heldinput.h"
 #include "picturebutton.h"
 #include "presetbutton.h"
 #include "programicon.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <string_view>
@@ -200,12 +202,13 @@ QWidget* makeControl(QWidget* form, const Control& control)
 
 struct MainForm::Logic
 {
-    Logic(MainForm& window, ToneOutput& tone, ReferencePitch reference)
+    Logic(MainForm& window, ReportingToneOutput& tone, ReferencePitch reference)
         : panel(*window.m_txtNote, *window.m_txtFreq, *window.m_chkBemol, *window.m_chkboucle,
                 *window.m_labelFreq, *window.m_labelNote),
-          messages(window), pump(window), timer(*window.m_timer1, design::kTimerIntervalMs),
+          messages(window), timer(*window.m_timer1, design::kTimerIntervalMs),
           settle(SettlingAnnouncer::kSettle, [this] { settling.settled(); }),
-          settling(announcer, settle), form(panel, tone, numbers, messages, pump, timer, reference)
+          settling(announcer, settle), form(panel, tone, numbers, messages, timer, reference),
+          held(form, &window)
     {
         form.announceTo(settling);
     }
@@ -213,15 +216,16 @@ struct MainForm::Logic
     WidgetPanel panel;
     LocaleNumbers numbers;
     WindowMessageBox messages;
-    QtEventPump pump;
     QtLoopTimer timer;
     FocusAnnouncer announcer;
     QtSettleTimer settle;
     SettlingAnnouncer settling;
     FormLogic form;
+    HeldInput held;
 };
 
-MainForm::MainForm(ToneOutput& tone, ReferencePitch reference, QWidget* parent) : QWidget(parent)
+MainForm::MainForm(ReportingToneOutput& tone, ReferencePitch reference, QWidget* parent)
+    : QWidget(parent)
 {
     installWindowRole();
     registerPictures();
@@ -249,6 +253,11 @@ MainForm::MainForm(ToneOutput& tone, ReferencePitch reference, QWidget* parent) 
 MainForm::~MainForm() = default;
 
 const Converter& MainForm::converter() const { return m_logic->form.converter(); }
+
+bool MainForm::takeNow(Input input, std::function<void()> later)
+{
+    return m_logic->form.takeNow(input, std::move(later));
+}
 
 template <typename W>
 W* MainForm::built(std::string_view name) const
@@ -314,6 +323,11 @@ void MainForm::forwardEvents()
         const auto raise = [&form, name](FormEvent event) {
             return [&form, name, event] { form.raise(name, event); };
         };
+        if (control.kind == Kind::TextBox) {
+            m_logic->held.watchBox(*widget);
+        } else if (control.kind != Kind::Label) {
+            m_logic->held.watchButton(*widget);
+        }
         switch (control.kind) {
         case Kind::TextBox:
             // textChanged, not textEdited: the program's writes raise Change too.
@@ -341,6 +355,15 @@ void MainForm::forwardEvents()
 
 void MainForm::closeEvent(QCloseEvent* event)
 {
+    // After the tone that sounds: the loop then ends at its piece's end.
+    if (!m_logic->form.closesNow([window = QPointer<MainForm>(this)] {
+            if (window != nullptr) {
+                window->close();
+            }
+        })) {
+        event->ignore();
+        return;
+    }
     m_logic->form.close();
     QWidget::closeEvent(event);
 }

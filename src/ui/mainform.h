@@ -9,10 +9,12 @@
 // control. It decides nothing itself: every reaction to an event, the texts
 // the controls open with and what a close does live in app/ and core/.
 
+#include "formlogic.h"
 #include "notes.h"
 
 #include <QSvgRenderer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -26,7 +28,7 @@ class QTimer;
 namespace diapason {
 
 class Converter;
-class ToneOutput;
+class ReportingToneOutput;
 
 // The window, by the design's name.
 class MainForm final : public QWidget
@@ -36,12 +38,16 @@ class MainForm final : public QWidget
 public:
     // The conversions and the presets follow the reference pitch (A4 = 440 Hz
     // by default), and the title says it when it is another.
-    explicit MainForm(ToneOutput& tone, ReferencePitch reference = ReferencePitch(),
+    explicit MainForm(ReportingToneOutput& tone, ReferencePitch reference = ReferencePitch(),
                       QWidget* parent = nullptr);
     ~MainForm() override;
 
     // For the window's tests, which check the guard after Load.
     const Converter& converter() const;
+
+    // Input of the window's own (a menu's choice): delivered now, or later
+    // in its turn (FormLogic::takeNow).
+    bool takeNow(Input input, std::function<void()> later);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

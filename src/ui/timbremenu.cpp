@@ -3,6 +3,7 @@
 
 #include "timbremenu.h"
 
+#include "mainform.h"
 #include "timbrechoice.h"
 
 #include <QAccessible>
@@ -19,7 +20,7 @@
 namespace diapason {
 namespace {
 
-void openMenu(QWidget& control, TimbreChoice& choice, QPoint at)
+void openMenu(QWidget& control, TimbreChoice& choice, const InTurn& inTurn, QPoint at)
 {
     // Made anew each time, so that it shows the timbre in force; a popup
     // rather than a nested event loop, so that the loop's ticks go on as
@@ -38,10 +39,10 @@ void openMenu(QWidget& control, TimbreChoice& choice, QPoint at)
         // Checked by a click, a key or a screen reader's press or toggle,
         // which a trigger alone would miss; and the menu closes for all of
         // them, as it does for a click only.
-        QObject::connect(action, &QAction::toggled, menu, [&choice, menu, timbre](bool on) {
+        QObject::connect(action, &QAction::toggled, menu, [&choice, inTurn, menu, timbre](bool on) {
             if (!on)
                 return;
-            choice.choose(timbre);
+            inTurn([&choice, timbre] { choice.choose(timbre); });
             menu->close();
         });
     };
@@ -82,8 +83,8 @@ void openMenu(QWidget& control, TimbreChoice& choice, QPoint at)
 class MenuOpener final : public QObject
 {
 public:
-    MenuOpener(QWidget& control, TimbreChoice& choice)
-        : QObject(&control), m_control(control), m_choice(choice)
+    MenuOpener(QWidget& control, TimbreChoice& choice, InTurn inTurn)
+        : QObject(&control), m_control(control), m_choice(choice), m_inTurn(std::move(inTurn))
     {
     }
 
@@ -94,7 +95,7 @@ protected:
             return false;
         if (event->type() == QEvent::ContextMenu) {
             const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-            openMenu(m_control, m_choice,
+            openMenu(m_control, m_choice, m_inTurn,
                      menuEvent->reason() == QContextMenuEvent::Mouse
                          ? menuEvent->pos()
                          : m_control.rect().bottomLeft());
@@ -103,7 +104,7 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
-                openMenu(m_control, m_choice, m_control.rect().bottomLeft());
+                openMenu(m_control, m_choice, m_inTurn, m_control.rect().bottomLeft());
                 return true;
             }
         }
@@ -113,20 +114,25 @@ protected:
 private:
     QWidget& m_control;
     TimbreChoice& m_choice;
+    InTurn m_inTurn;
 };
 
 } // namespace
 
-void addTimbreMenu(QWidget& control, TimbreChoice& choice)
+void addTimbreMenu(QWidget& control, TimbreChoice& choice, InTurn inTurn)
 {
-    control.installEventFilter(new MenuOpener(control, choice));
+    control.installEventFilter(new MenuOpener(control, choice, std::move(inTurn)));
 }
 
-void addTimbreMenus(QWidget& window, TimbreChoice& choice)
+void addTimbreMenus(MainForm& window, TimbreChoice& choice)
 {
+    const InTurn inTurn = [window = QPointer<MainForm>(&window)](std::function<void()> choose) {
+        if (window != nullptr && window->takeNow(Input::MenuChoice, choose))
+            choose();
+    };
     for (const auto* name : {"cmdBeep", "chkboucle"}) {
         if (auto* control = window.findChild<QWidget*>(QString::fromLatin1(name)))
-            addTimbreMenu(*control, choice);
+            addTimbreMenu(*control, choice, inTurn);
     }
 }
 
