@@ -254,6 +254,8 @@ MainForm::~MainForm() = default;
 
 const Converter& MainForm::converter() const { return m_logic->form.converter(); }
 
+bool MainForm::holding() const { return m_logic->form.holding(); }
+
 bool MainForm::takeNow(Input input, std::function<void()> later)
 {
     return m_logic->form.takeNow(input, std::move(later));

@@ -48,6 +48,8 @@ public:
     // Input of the window's own (a menu's choice): delivered now, or later
     // in its turn (FormLogic::takeNow).
     bool takeNow(Input input, std::function<void()> later);
+    // Whether a tone sounds, or input waits for one.
+    bool holding() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

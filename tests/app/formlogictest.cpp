@@ -28,14 +28,13 @@ struct Form
     RecordingTone tone;
     CLocaleNumbers numbers;
     RecordingMessages messages;
-    QueuedEvents pump;
     RecordingTimer timer;
     FormLogic logic;
     int noteWrites = 0;
     int freqWrites = 0;
 
     explicit Form(ReferencePitch reference = ReferencePitch())
-        : logic(panel, tone, numbers, messages, pump, timer, reference)
+        : logic(panel, tone, numbers, messages, timer, reference)
     {
         panel.onNoteChange = [this] {
             ++noteWrites;
@@ -236,6 +235,7 @@ TEST(FormLogic, AWriteOfTheTextABoxHoldsIsLeftOut)
     EXPECT_EQ(form.freqWrites, 0);
     EXPECT_EQ(form.tone.requests, (std::vector<ToneRequest>{{440, 200}}));
 
+    form.tone.endTones();
     form.panel.load(U"A4x", U"440", 0);
     form.logic.raise("cmdNoteToFreq", FormEvent::Click);
     EXPECT_EQ(form.noteWrites, 1) << "cut to A4";
@@ -243,29 +243,38 @@ TEST(FormLogic, AWriteOfTheTextABoxHoldsIsLeftOut)
 }
 
 // Timer1's rules, step by step: what the platform's timer is asked and
-// which pieces the ticks play.
+// which pieces the ticks play, the pieces ending when the step says.
 struct TimerStep
 {
     const char* tag;
-    enum Action { LoopOn, LoopOff, Tick, NestedTick } action;
+    enum Action { LoopOn, LoopOff, Tick, EndTones } action;
     bool platformActive;
     int platformStarts;
     std::vector<ToneRequest> tones; // since the step before
 };
 
-TEST(FormLogic, Timer1StartsOnceTicksAloneAndDropsLateTicks)
+TEST(FormLogic, Timer1TicksBetweenPiecesAndDropsLateTicks)
 {
     const TimerStep steps[] = {
         {"a tick while asleep plays nothing", TimerStep::Tick, false, 0, {}},
         {"the toggle pushed in wakes it", TimerStep::LoopOn, true, 1, {}},
-        {"a tick plays a piece", TimerStep::Tick, true, 1, {loopPiece(440)}},
-        {"a tick that its own pending events deliver is dropped",
-         TimerStep::NestedTick,
-         true,
+        {"a tick plays a piece, the platform's timer asleep through it",
+         TimerStep::Tick,
+         false,
          1,
          {loopPiece(440)}},
-        {"released: the next tick ends the loop and sleeps", TimerStep::LoopOff, true, 1, {}},
-        {"the tick that finds it released", TimerStep::Tick, false, 1, {kEndLoop}},
+        {"a tick during the piece waits for its end", TimerStep::Tick, false, 1, {}},
+        {"the piece's end brings the next piece at once",
+         TimerStep::EndTones,
+         false,
+         1,
+         {loopPiece(440)}},
+        {"released during the piece: the release waits", TimerStep::LoopOff, false, 1, {}},
+        {"at the piece's end the release, then the tick that ends the loop and sleeps",
+         TimerStep::EndTones,
+         false,
+         1,
+         {kEndLoop}},
         {"a tick posted before the stop is dropped", TimerStep::Tick, false, 1, {}},
         {"pushed in again: a new start", TimerStep::LoopOn, true, 2, {}},
     };
@@ -284,9 +293,8 @@ TEST(FormLogic, Timer1StartsOnceTicksAloneAndDropsLateTicks)
         case TimerStep::Tick:
             form.logic.timerTick();
             break;
-        case TimerStep::NestedTick:
-            form.pump.waiting.push_back([&form] { form.logic.timerTick(); });
-            form.logic.timerTick();
+        case TimerStep::EndTones:
+            form.tone.endTones();
             break;
         }
         EXPECT_EQ(form.timer.active, step.platformActive);
@@ -298,40 +306,135 @@ TEST(FormLogic, Timer1StartsOnceTicksAloneAndDropsLateTicks)
 struct CloseRow
 {
     const char* tag;
-    bool loop;
-    bool insideTick; // the close among a tick's pending events
+    std::function<void(Form&)> before; // what sounds, and waits, when the close comes
+    bool closesAtOnce;
     std::vector<ToneRequest> tones;
 };
 
-TEST(FormLogic, AClosingWindowFadesTheLoopOutAndStartsNoPiece)
+TEST(FormLogic, ACloseComesAfterTheToneThatSoundsAheadOfWaitingInput)
 {
     const CloseRow rows[] = {
-        {"between two pieces", true, false, {loopPiece(440), kEndLoop}},
-        // The tick's own end after the pending events finds nothing to end.
-        {"in a tick's pending events", true, true, {loopPiece(440), kEndLoop, kEndLoop}},
-        {"with the loop off", false, false, {kEndLoop}},
+        {"with nothing sounding: at once", [](Form&) {}, true, {kEndLoop}},
+        {"during a loop piece: at its end, the loop faded and no piece after it",
+         [](Form& f) {
+             f.panel.setLoop(1);
+             f.logic.timerTick();
+         },
+         false,
+         {loopPiece(440), kEndLoop}},
+        {"during a tone with a click waiting: the close first, the click never",
+         [](Form& f) {
+             f.panel.typeFreq(U"330");
+             f.logic.raise("cmdBeep", FormEvent::Click);
+         },
+         false,
+         {{330, 200}, kEndLoop}},
     };
     for (const CloseRow& row : rows) {
         SCOPED_TRACE(row.tag);
         Form form;
         form.logic.load();
-        if (row.loop) {
-            form.panel.setLoop(1);
-            form.logic.timerTick();
-        }
-        if (row.insideTick) {
-            form.pump.waiting.push_back([&form] { form.logic.close(); });
-            form.logic.timerTick();
-        } else {
+        row.before(form);
+        int closes = 0;
+        const auto closeNow = [&form, &closes] {
+            ++closes;
             form.logic.close();
+        };
+        if (form.logic.closesNow(closeNow)) {
+            closeNow();
         }
+        EXPECT_EQ(closes, row.closesAtOnce ? 1 : 0);
+        form.tone.endTones();
+        EXPECT_EQ(closes, 1);
         // Whatever still comes once the window is going.
         form.logic.timerTick();
         form.logic.raise("cmdBeep", FormEvent::Click);
+        form.tone.endTones();
 
         EXPECT_EQ(form.tone.requests, row.tones);
         EXPECT_FALSE(form.timer.active);
     }
+}
+
+// The window's input while a tone sounds: what it delivers now and what it
+// keeps, in order, for the tone's end.
+struct HoldRow
+{
+    const char* tag;
+    bool sounding;        // a tone sounds when the inputs come
+    std::vector<Input> inputs;
+    std::vector<bool> now; // each input delivered at once
+};
+
+TEST(FormLogic, InputThatWouldRunAHandlerWaitsForTheToneInOrder)
+{
+    const HoldRow rows[] = {
+        {"nothing sounds: everything at once",
+         false,
+         {Input::Edit, Input::Activation, Input::MenuChoice, Input::Move},
+         {true, true, true, true}},
+        {"a tone sounds: a move goes on, an edit waits",
+         true,
+         {Input::Move, Input::Edit},
+         {true, false}},
+        {"behind waiting input a move waits too",
+         true,
+         {Input::Activation, Input::Move, Input::MenuChoice},
+         {false, false, false}},
+    };
+    for (const HoldRow& row : rows) {
+        SCOPED_TRACE(row.tag);
+        Form form;
+        form.logic.load();
+        if (row.sounding) {
+            form.logic.raise("cmdBeep", FormEvent::Click);
+        }
+        std::vector<int> delivered;
+        for (std::size_t i = 0; i < row.inputs.size(); ++i) {
+            const int number = static_cast<int>(i);
+            const bool now =
+                form.logic.takeNow(row.inputs[i], [&delivered, number] { delivered.push_back(number); });
+            EXPECT_EQ(now, row.now[i]) << "input " << i;
+        }
+        EXPECT_TRUE(delivered.empty());
+        form.tone.endTones();
+        std::vector<int> waited;
+        for (std::size_t i = 0; i < row.inputs.size(); ++i) {
+            if (!row.now[i]) {
+                waited.push_back(static_cast<int>(i));
+            }
+        }
+        EXPECT_EQ(delivered, waited);
+        EXPECT_FALSE(form.logic.holding());
+    }
+}
+
+TEST(FormLogic, AWaitingInputThatSoundsHoldsTheRestForItsOwnTone)
+{
+    Form form;
+    form.logic.load();
+    form.panel.load(U"A4", U"440", 0);
+    form.logic.raise("cmdBeep", FormEvent::Click); // 440 sounds
+    std::vector<std::string> delivered;
+    for (const char* name : {"cmdFreqToNote", "optNote0"}) {
+        ASSERT_FALSE(form.logic.takeNow(Input::Activation, [&form, &delivered, name] {
+            delivered.emplace_back(name);
+            form.logic.raise(name, FormEvent::Click);
+        }));
+    }
+    // A screen reader's action that changed a control: its event waits too.
+    form.logic.raise("cmdBeep", FormEvent::Click);
+    EXPECT_EQ(form.tone.sounding(), (std::vector<ToneRequest>{{440, 200}}));
+
+    form.tone.endTones();
+    EXPECT_EQ(delivered, (std::vector<std::string>{"cmdFreqToNote"}));
+    form.tone.endTones();
+    EXPECT_EQ(delivered, (std::vector<std::string>{"cmdFreqToNote", "optNote0"}));
+    form.tone.endTones();
+    EXPECT_EQ(form.tone.sounding(),
+              (std::vector<ToneRequest>{{440, 200}, {440, 200}, {165, 200}, {165, 200}}));
+    form.tone.endTones();
+    EXPECT_FALSE(form.logic.holding());
 }
 
 TEST(FormLogic, ScreenReadersAreGivenANameWhereNoCaptionSaysIt)
@@ -575,16 +678,18 @@ TEST(FormLogic, EachResultIsToldOnceWhereTheUserIs)
 
 TEST(FormLogic, AnEventWaitingForALoopPieceIsToldAsItRuns)
 {
-    // The user types on while the tone of the key before sounds: the
-    // pending events run inside the piece's tick, each told in its turn.
+    // The user types on while a piece sounds: the key waits for its end
+    // and is told as it runs.
     Form form;
     RecordingAnnouncer announcer;
     form.logic.announceTo(announcer);
     form.logic.load();
     form.panel.load(U"A", U"440", 0);
-    form.pump.waiting.push_back([&form] { form.panel.typeNote(U"D4"); });
     form.panel.setLoop(1);
     form.logic.timerTick();
+    form.panel.typeNote(U"D4");
+    EXPECT_TRUE(announcer.told.empty());
+    form.tone.endTones();
     EXPECT_EQ(announcer.told, (std::vector<std::string>{"ré 4, 294 Hz"}));
 }
 
@@ -677,6 +782,8 @@ TEST(FormLogic, OnlyAResultLeftToSettleIsTold)
         form.logic.load();
         form.panel.load(U"A4", U"", 0);
         for (const auto& step : row.steps) {
+            // Each after the tone of the one before.
+            form.tone.endTones();
             if (step) {
                 step(form);
             } else if (timer.running) {

@@ -145,59 +145,5 @@ TEST_F(MessageBoxTest, IsWideEnoughForItsTitleInAStockTitleBar)
     EXPECT_LE(size.height(), 120);
 }
 
-TEST(QtEventPump, RunsTheWaitingEventsAndReportsTheWindowOpen)
-{
-    QWidget window;
-    window.show();
-    QtEventPump pump(window);
-    bool ran = false;
-    QMetaObject::invokeMethod(
-        &window, [&ran] { ran = true; }, Qt::QueuedConnection);
-
-    EXPECT_TRUE(pump.processPendingEvents());
-    EXPECT_TRUE(ran);
-}
-
-TEST(QtEventPump, ReportsAWindowClosedByAWaitingEvent)
-{
-    QWidget window;
-    window.show();
-    QtEventPump pump(window);
-    QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
-
-    EXPECT_FALSE(pump.processPendingEvents());
-    EXPECT_FALSE(pump.processPendingEvents()) << "closed stays closed";
-}
-
-TEST(QtEventPump, AWindowThatRefusedToCloseIsStillOpen)
-{
-    class Stubborn final : public QWidget
-    {
-    protected:
-        void closeEvent(QCloseEvent* event) override { event->ignore(); }
-    };
-    Stubborn window;
-    window.show();
-    QtEventPump pump(window);
-    QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
-
-    EXPECT_TRUE(pump.processPendingEvents());
-}
-
-TEST(QtEventPump, AWindowNotShownYetIsOpen)
-{
-    QWidget window;
-    QtEventPump pump(window);
-    EXPECT_TRUE(pump.processPendingEvents());
-}
-
-TEST(QtEventPump, ADestroyedWindowIsClosed)
-{
-    auto window = std::make_unique<QWidget>();
-    QtEventPump pump(*window);
-    window.reset();
-    EXPECT_FALSE(pump.processPendingEvents());
-}
-
 } // namespace
 } // namespace diapason

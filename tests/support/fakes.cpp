@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace diapason::testing {
 
@@ -66,6 +67,7 @@ void RecordingTimer::stop()
 void RecordingTone::play(std::int32_t frequencyHz, std::int32_t durationMs)
 {
     requests.push_back({frequencyHz, durationMs, ToneCall::Tone});
+    reportLater();
     if (whilePlaying) {
         whilePlaying();
     }
@@ -74,6 +76,7 @@ void RecordingTone::play(std::int32_t frequencyHz, std::int32_t durationMs)
 void RecordingTone::playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs)
 {
     requests.push_back({frequencyHz, durationMs, ToneCall::LoopPiece});
+    reportLater();
     if (whilePlaying) {
         whilePlaying();
     }
@@ -84,6 +87,28 @@ void RecordingTone::endLoop()
     requests.push_back(kEndLoop);
     if (whileEnding) {
         whileEnding();
+    }
+}
+
+void RecordingTone::reportLater()
+{
+    if (!reportThrough) {
+        ++m_unreported;
+        return;
+    }
+    reportThrough([this] {
+        if (m_ended) {
+            m_ended();
+        }
+    });
+}
+
+void RecordingTone::endTones()
+{
+    for (int ending = std::exchange(m_unreported, 0); ending > 0; --ending) {
+        if (m_ended) {
+            m_ended();
+        }
     }
 }
 

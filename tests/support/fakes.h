@@ -88,10 +88,21 @@ inline ToneRequest loopPiece(std::int32_t hz) { return {hz, 1000, ToneCall::Loop
 inline constexpr ToneRequest kEndLoop{0, 0, ToneCall::EndLoop};
 
 // Records every call, endLoop() included (as kEndLoop); whilePlaying runs
-// inside play() and playLoopPiece(), whileEnding inside endLoop().
-class RecordingTone final : public ToneOutput
+// inside play() and playLoopPiece(), whileEnding inside endLoop(). Its tones
+// end when the test says: endTones() reports them, as the window's event
+// loop would.
+class RecordingTone final : public ReportingToneOutput
 {
 public:
+    void reportTo(std::function<void()> ended) override { m_ended = std::move(ended); }
+    // Reports the end of each tone and piece asked for and not yet reported,
+    // one after another; those asked for meanwhile wait for the next call.
+    void endTones();
+    int unreported() const { return m_unreported; }
+    // When set, each tone and piece is reported through it as soon as it
+    // is asked for, as a window's event loop delivers a posted call.
+    std::function<void(std::function<void()>)> reportThrough;
+
     std::vector<ToneRequest> requests;
     std::function<void()> whilePlaying;
     std::function<void()> whileEnding;
@@ -103,6 +114,12 @@ public:
     void setTimbre(Timbre timbre) override { timbres.push_back(timbre); }
     // The requests that sound (endLoop() left out).
     std::vector<ToneRequest> sounding() const;
+
+private:
+    void reportLater();
+
+    std::function<void()> m_ended;
+    int m_unreported = 0;
 };
 
 // A stored setting in memory: value is what read() gives (nothing, as for a

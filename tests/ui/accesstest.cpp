@@ -7,6 +7,7 @@
 // group, and the boxes' context menu with Qt's installed catalogues.
 
 #include "fakes.h"
+#include "loopreports.h"
 #include "mainform.h"
 #include "qttranslations.h"
 
@@ -65,6 +66,7 @@ struct Window
 
     RecordingTone tone;
     MainForm form{tone};
+    testing::ReportsOnEventLoop reports{tone, form};
 };
 
 // What a screen reader does: the button's first action, as Orca performs it.

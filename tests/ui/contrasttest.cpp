@@ -6,6 +6,7 @@
 // to the other while the window is open: each pair as expected and readable.
 
 #include "fakes.h"
+#include "loopreports.h"
 #include "mainform.h"
 #include "windowdesign.h"
 
@@ -126,6 +127,7 @@ TEST_F(Contrast, EveryTextReadsOnItsGroundInALightAndADarkScheme)
         QApplication::setPalette(paletteOf(*scheme.built));
         RecordingTone tone;
         MainForm form(tone);
+        testing::ReportsOnEventLoop reports{tone, form};
         // Qt hands a new palette down to the windows in a posted event.
         QApplication::setPalette(paletteOf(*scheme.now));
         QCoreApplication::processEvents();

@@ -8,6 +8,7 @@
 
 #include "converter.h"
 #include "fakes.h"
+#include "loopreports.h"
 #include "modalboxes.h"
 #include "windowdesign.h"
 
@@ -71,19 +72,33 @@ protected:
         return control<QPushButton>(("optNote" + std::to_string(index)).c_str());
     }
 
-    void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+    void click(QWidget* widget)
+    {
+        QTest::mouseClick(widget, Qt::LeftButton);
+        settle();
+    }
 
     // Replaces the box's text by real keys, as a user selecting it all would.
     void retype(QLineEdit* box, const char* keys)
     {
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(box, QString::fromUtf8(keys));
+        settle();
+    }
+
+    // Until the tones have ended and what waited for them has been taken;
+    // while the loop plays, not at all.
+    void settle()
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return !form.holding() || chkboucle()->isChecked(); }, kDeadlineMs));
     }
 
     QImage picture() { return form.grab().toImage(); }
 
     RecordingTone tone;
     MainForm form{tone};
+    testing::ReportsOnEventLoop reports{tone, form};
 };
 
 using design::Control;

@@ -5,6 +5,7 @@
 // opens it: its title, and the user's keys and clicks converting there.
 
 #include "fakes.h"
+#include "loopreports.h"
 #include "mainform.h"
 
 #include <QCheckBox>
@@ -45,6 +46,7 @@ protected:
 
     RecordingTone tone;
     MainForm form{tone, ReferencePitch(442.0)};
+    testing::ReportsOnEventLoop reports{tone, form};
 };
 
 TEST_F(At442, TitleSaysTheReference)

@@ -11,6 +11,7 @@
 // window is the ground without it with its own painting laid on at that place.
 
 #include "fakes.h"
+#include "loopreports.h"
 #include "mainform.h"
 #include "windowdesign.h"
 
@@ -136,6 +137,7 @@ protected:
 
     RecordingTone tone;
     MainForm form{tone};
+    testing::ReportsOnEventLoop reports{tone, form};
 };
 
 TEST_F(ScaleTest, WindowIsTwiceItsDesignSize)

@@ -8,6 +8,7 @@
 #include "timbremenu.h"
 
 #include "fakes.h"
+#include "loopreports.h"
 #include "mainform.h"
 #include "timbrechoice.h"
 
@@ -97,6 +98,7 @@ protected:
     MemoryTimbreStore store;
     TimbreChoice choice{tone, store, std::nullopt};
     MainForm form{tone};
+    testing::ReportsOnEventLoop reports{tone, form};
 };
 
 TEST_P(TimbreMenuTest, ShowsTheTimbreInForceAndChoosesIt)

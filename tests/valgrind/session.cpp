@@ -8,6 +8,8 @@
 
 #include "mainform.h"
 #include "modalboxes.h"
+#include "qtservices.h"
+#include "tonereports.h"
 #include "tonesoundserver.h"
 #include "tonesystem.h"
 
@@ -45,6 +47,16 @@ W* control(QWidget& form, const char* name)
     return widget;
 }
 
+// Until the tones have ended and the input that waited for them has been
+// taken.
+void settle(const diapason::MainForm& form)
+{
+    if (!QTest::qWaitFor([&form] { return !form.holding(); }, 10000)) {
+        std::fprintf(stderr, "session: the window still holds input\n");
+        ++g_failures;
+    }
+}
+
 // As a user does: select the box's text and type over it, key by key, each
 // key giving one character (a code point, astral ones included).
 void typeOver(QLineEdit* box, const QString& text)
@@ -72,7 +84,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Diapason"));
     const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtOnce);
-    auto form = std::make_unique<diapason::MainForm>(*tone);
+    diapason::ToneReports reporting(*tone, &diapason::postToApplication);
+    auto form = std::make_unique<diapason::MainForm>(reporting);
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) {
         std::fprintf(stderr, "session: the window did not show\n");
@@ -86,25 +99,33 @@ int main(int argc, char* argv[])
     auto* chkboucle = control<QPushButton>(*form, "chkboucle");
 
     typeOver(txtNote, QStringLiteral("C4"));
+    settle(*form);
     expect(txtFreq->text() == QLatin1String("262"), "typing C4");
     QTest::mouseClick(chkBemol, Qt::LeftButton);
+    settle(*form);
     expect(txtFreq->text() == QLatin1String("247"), "the flat box");
     QTest::mouseClick(control<QPushButton>(*form, "cmdNoteToFreq"), Qt::LeftButton);
     typeOver(txtNote, QStringLiteral("A45"));
+    settle(*form);
     expect(txtNote->text() == QLatin1String("A4") && txtFreq->text() == QLatin1String("415"),
            "a third character");
     typeOver(txtNote, QString::fromUtf8("é\U0001F3B5"));
+    settle(*form);
     expect(txtFreq->text() == QLatin1String("415"), "a note that is none");
 
     typeOver(txtFreq, QStringLiteral("466"));
+    settle(*form);
     expect(txtNote->text() == QLatin1String("B4") && chkBemol->isChecked(), "typing 466");
     typeOver(txtFreq, QStringLiteral("44a"));
+    settle(*form);
     expect(boxes.seen().size() == 1, "the message box");
     typeOver(txtFreq, QStringLiteral("99999"));
+    settle(*form);
     expect(txtNote->text() == QLatin1String("G12"), "typing 99999");
     typeOver(txtFreq, QStringLiteral("123456"));
     const QString noteOfFiveDigits = txtNote->text();
     QTest::mouseClick(control<QPushButton>(*form, "cmdFreqToNote"), Qt::LeftButton);
+    settle(*form);
     expect(txtNote->text() == noteOfFiveDigits, "a text too long");
 
     constexpr std::array<const char*, 6> presets = {"165", "220", "294", "392", "494", "659"};
@@ -124,6 +145,7 @@ int main(int argc, char* argv[])
     QTest::qWait(1500);
     QTest::mouseClick(chkboucle, Qt::LeftButton);
     QTest::qWait(1200);
+    settle(*form);
     expect(!chkboucle->isChecked() && txtFreq->text() == QLatin1String("220"), "the loop");
 
     form->close();
