@@ -147,8 +147,8 @@ void FormLogic::load()
 
 bool FormLogic::takeNow(Input input, std::function<void()> later)
 {
-    if (m_closed || m_delivering) {
-        return true;
+    if (m_closed || m_taking) {
+        return true; // a waiting input delivered in its turn
     }
     const bool waits = input == Input::Move ? !m_waiting.empty() : holding();
     if (waits) {
@@ -174,7 +174,7 @@ void FormLogic::raise(std::string_view control, FormEvent event)
     // The panel's writes raise their own events inside this one: the result
     // is the outermost event's, told once it has run whole.
     const bool outermost = m_raising == 0;
-    if (outermost && !m_delivering && !m_busy && holding()) {
+    if (outermost && !m_taking && !m_ticking && holding()) {
         // Nothing the window held raised it: it waits as input does.
         m_waiting.push_back([this, name = std::string(control), event] { raise(name, event); });
         return;
@@ -221,33 +221,46 @@ void FormLogic::toneEnded()
     if (--m_sounding == 0) {
         // Timer1 would have ticked during the tone.
         m_tickDue = m_tickDue || m_timer.running();
-        takeWaiting();
+        if (insideHandler()) {
+            // A message box open inside a handler: the loop goes on in it,
+            // and what waits waits for the handler's end.
+            runDueTick();
+        } else {
+            takeWaiting();
+        }
+    }
+}
+
+bool FormLogic::insideHandler() const { return m_raising > 0 || m_taking || m_ticking; }
+
+void FormLogic::runDueTick()
+{
+    if (m_tickDue && m_sounding == 0 && !m_ticking && !m_closed) {
+        m_tickDue = false;
+        tick();
     }
 }
 
 void FormLogic::takeWaiting()
 {
-    if (m_busy || m_raising > 0) {
+    if (insideHandler()) {
         return;
     }
-    m_busy = true;
+    m_taking = true;
     while (!m_closed && m_sounding == 0) {
         if (m_closeWaiting) {
             std::exchange(m_closeWaiting, nullptr)();
         } else if (!m_waiting.empty()) {
             const std::function<void()> input = std::move(m_waiting.front());
             m_waiting.pop_front();
-            m_delivering = true;
             input();
-            m_delivering = false;
         } else if (m_tickDue) {
-            m_tickDue = false;
-            tick();
+            runDueTick();
         } else {
             break;
         }
     }
-    m_busy = false;
+    m_taking = false;
     if (m_sounding == 0 && !m_closed) {
         m_timer.resume();
     }
@@ -292,11 +305,15 @@ void FormLogic::timerTick()
     if (m_closed || !m_timer.running()) {
         return;
     }
-    if (holding() || m_busy || m_raising > 0) {
-        m_tickDue = true;
+    m_tickDue = true;
+    if (m_sounding > 0) {
+        return; // it comes with the tone's report
+    }
+    if (insideHandler()) {
+        // Inside a message box's own loop, as the design's Timer1 ticks.
+        runDueTick();
         return;
     }
-    tick();
     takeWaiting();
 }
 
@@ -305,9 +322,9 @@ void FormLogic::tick()
     if (!m_timer.running()) {
         return;
     }
-    const bool busy = std::exchange(m_busy, true);
+    m_ticking = true;
     m_handlers.Timer1_Timer();
-    m_busy = busy;
+    m_ticking = false;
 }
 
 void FormLogic::close()

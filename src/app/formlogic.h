@@ -188,8 +188,11 @@ private:
     void toneStarts();
     void toneEnded();
     // Takes what waited, in order, while no tone sounds: a close first, then
-    // the input, then the tick that fell due.
+    // the input, then the tick that fell due. Not from inside a handler.
     void takeWaiting();
+    // A handler, a delivered input or a tick is under way further up.
+    bool insideHandler() const;
+    void runDueTick();
     void tick();
 
     ReportingToneOutput& m_reporting;
@@ -202,10 +205,9 @@ private:
     std::deque<std::function<void()>> m_waiting;
     std::function<void()> m_closeWaiting;
     bool m_tickDue = false;
-    // Inside takeWaiting, or inside a tick: nothing is taken from inside.
-    bool m_busy = false;
-    // A waiting input being delivered: it goes through.
-    bool m_delivering = false;
+    // Delivering what waited: the input delivered goes through.
+    bool m_taking = false;
+    bool m_ticking = false;
     SkippingPanel m_panel;
     RuledTimer m_timer;
     OpenWindow m_pump;

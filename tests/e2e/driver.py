@@ -24,6 +24,11 @@ MESSAGE_TITLE = "Diapason"
 # enough to hold the end of every tone it has played: the sink's latency and
 # parec's, a few milliseconds each, with room to spare.
 SETTLE_S = 0.3
+# A silence longer than any between a tone and the tone of the input that
+# waited for it (the output's report comes once the server has played the
+# tone, and the next one is written at once), and than a string's or a
+# conversion's wait: nothing more is coming.
+QUIET_S = 0.5
 
 
 def xdotool(desktop, *args, timeout=10.0):
@@ -69,10 +74,24 @@ class Driver:
         """The open message box as {"title", "texts", "buttons"}, or None."""
         raise NotImplementedError
 
-    def idle(self):
-        """Returns once the window's thread is free: an action that changes
-        nothing answered, which waits for a tone under way to end."""
+    def round_trip(self):
+        """Returns once the window has answered a question: what came to it
+        before has been handled, or is waiting for a tone to end."""
         raise NotImplementedError
+
+    def idle(self, timeout=None):
+        """Returns once every tone asked for so far has ended and the window
+        has taken the input that waited for it. The window keeps input that
+        would run a handler while a tone sounds and takes it at the tone's
+        end, so a tone then follows the last one within a few tens of
+        milliseconds: QUIET_S of silence in the recording from this call on
+        says nothing more is coming. A loop never ends by itself."""
+        quiet = int(QUIET_S * SAMPLE_RATE)
+        since = self.recording.position()
+        wait_for(lambda: self.recording.silence_after(since, quiet) is not None,
+                 self.TIMEOUT if timeout is None else timeout,
+                 "%.1f s of silence" % QUIET_S)
+        self.round_trip()
 
     def place(self, name):
         """Where the window has the control, in client-area pixels."""
@@ -234,10 +253,9 @@ class Driver:
     def mark(self, settle=SETTLE_S):
         """A point in the recording after everything played so far has ended.
 
-        The window answers an action only once its thread is free (idle()
-        is one that changes nothing), so once it has, no tone is playing;
-        the recording then gets the time to hold
-        that tone's end (`settle` seconds: more on a sink that runs behind)."""
+        Once the window is idle no tone is playing; the recording then gets
+        the time to hold that tone's end (`settle` seconds: more on a sink
+        that runs behind)."""
         self.idle()
         return self.recording.record_for(settle)
 

@@ -260,11 +260,9 @@ class Program(Driver):
             "preset": pressed[0] if len(pressed) == 1 else pressed or None,
         }
 
-    def idle(self):
-        # A question is answered even while a tone holds the window's thread;
-        # an action waits for the tone's end. This one changes nothing (a
-        # window scrolled to shows what it showed), so once it is answered,
-        # whatever way, the thread is free.
+    def round_trip(self):
+        # An action that changes nothing (a window scrolled to shows what it
+        # showed), answered once the window's thread has taken it.
         try:
             Atspi.Component.scroll_to(self.frame, Atspi.ScrollType.ANYWHERE)
         except GLib.Error:

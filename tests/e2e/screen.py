@@ -161,7 +161,7 @@ def pressed_changes(program, places, pointer_away):
     program.click("chkboucle")
     program.wait_panel(chkboucle=True)
     pointer_away()
-    program.idle()
+    program.round_trip()
     pressed = program.screenshot()
     program.click("chkboucle")
     program.wait_panel(chkboucle=False)

@@ -74,12 +74,12 @@ def ensure_running(desktop):
 
 def longest_wait_for_answers(program, seconds):
     """Asks the window one question after another for `seconds`; returns the
-    longest wait for an answer, in milliseconds. A tone holds every answer
-    until it has ended, so this is the longest the window stayed blocked."""
+    longest wait for an answer, in milliseconds: the longest the window
+    stayed blocked."""
     longest = 0.0
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         asked = time.monotonic()
-        program.idle()
+        program.round_trip()
         longest = max(longest, (time.monotonic() - asked) * 1000.0)
     return longest

@@ -213,9 +213,9 @@ class WindowsProgram(Driver):
     def message_box(self):
         return self.ask("window")["box"]
 
-    def idle(self):
-        # Questions are answered during a tone; an action, which this is
-        # (one that changes nothing), only once the tone has ended.
+    def round_trip(self):
+        # An action that changes nothing, answered once the window's thread
+        # has taken it.
         self.answer("idle")
 
     def answer(self, question):
