@@ -181,7 +181,9 @@ void WinHeldInput::dispatch(const MSG& message)
         }
     }
     if (input) {
-        if (!m_logic.takeNow(*input, [window = m_window, copy] { dispatchKept(window, copy); })) {
+        Kept kept = {copy, {}};
+        GetKeyboardState(kept.keys.data());
+        if (!m_logic.takeNow(*input, [window = m_window, kept] { dispatchKept(window, kept); })) {
             return;
         }
         if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
@@ -191,18 +193,34 @@ void WinHeldInput::dispatch(const MSG& message)
     dispatchWindowMessage(m_window, copy);
 }
 
-void WinHeldInput::dispatchKept(HWND window, MSG message)
+void WinHeldInput::dispatchKept(HWND window, Kept kept)
 {
-    dispatchWindowMessage(window, message);
-    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) {
+    MSG& message = kept.message;
+    const bool keyboard = message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;
+    if (!keyboard) {
+        dispatchWindowMessage(window, message);
         return;
     }
-    // Its translation posted the characters behind everything else waiting;
-    // they are the key's, and what waits after the key comes after them.
-    MSG character;
-    while (PeekMessageW(&character, message.hwnd, WM_CHAR, WM_DEADCHAR, PM_REMOVE) ||
-           PeekMessageW(&character, message.hwnd, WM_SYSCHAR, WM_SYSDEADCHAR, PM_REMOVE)) {
-        dispatchWindowMessage(window, character);
+    HWND const focus = GetFocus();
+    if (focus != nullptr && (focus == window || IsChild(window, focus))) {
+        message.hwnd = focus;
+    }
+    std::array<BYTE, 256> now = {};
+    const bool restore = GetKeyboardState(now.data()) != FALSE;
+    SetKeyboardState(kept.keys.data());
+    dispatchWindowMessage(window, message);
+    if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
+        // Its translation posted the characters behind everything else
+        // waiting; they are the key's, and what waits after it comes after
+        // them.
+        MSG character;
+        while (PeekMessageW(&character, message.hwnd, WM_CHAR, WM_DEADCHAR, PM_REMOVE) ||
+               PeekMessageW(&character, message.hwnd, WM_SYSCHAR, WM_SYSDEADCHAR, PM_REMOVE)) {
+            dispatchWindowMessage(window, character);
+        }
+    }
+    if (restore) {
+        SetKeyboardState(now.data());
     }
 }
 

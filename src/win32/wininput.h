@@ -12,6 +12,7 @@
 
 #include "formlogic.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <set>
@@ -47,9 +48,18 @@ public:
     void dispatch(const MSG& message);
 
 private:
-    // A kept message, now in its turn: a key with the characters it is
-    // translated to, before anything kept after it.
-    static void dispatchKept(HWND window, MSG message);
+    // A message kept with the keyboard's state it came with.
+    struct Kept
+    {
+        MSG message;
+        std::array<BYTE, 256> keys;
+    };
+
+    // A kept message, now in its turn. A key goes to the control that has
+    // the focus now (a click kept before it may have moved it), translated
+    // with the keys held when it came (Ctrl, Shift), and with its characters
+    // before anything kept after it.
+    static void dispatchKept(HWND window, Kept kept);
 
     FormLogic& m_logic;
     HWND m_window;

@@ -12,6 +12,7 @@
 #include "formlogic.h"
 #include "windowcalls.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -257,6 +258,44 @@ TEST_F(HeldInputTest, AKeysReleaseFollowsItsPressThatWentThrough)
     EXPECT_FALSE(pushed());
     m_tone.end();
     EXPECT_EQ(g_clicks, 2);
+}
+
+// The thread's keyboard as it is when the loop takes the next message.
+void holdShift(bool down)
+{
+    std::array<BYTE, 256> keys = {};
+    GetKeyboardState(keys.data());
+    keys[VK_SHIFT] = down ? 0x80 : 0;
+    SetKeyboardState(keys.data());
+}
+
+TEST_F(HeldInputTest, AKeptKeyIsTranslatedWithTheKeysHeldWhenItCame)
+{
+    sound();
+    holdShift(true);
+    key(m_box, WM_KEYDOWN, 'E');
+    holdShift(false);
+    key(m_box, WM_KEYUP, 'E');
+    m_tone.end();
+    EXPECT_EQ(boxText(), L"44E");
+}
+
+TEST_F(HeldInputTest, AKeyKeptBehindAClickGoesWhereTheClickPutTheFocus)
+{
+    ShowWindow(m_window, SW_SHOW);
+    SetFocus(m_button);
+    ASSERT_EQ(GetFocus(), m_button);
+    sound();
+    // Clicked at the box's right end, then typed: the keys come while the
+    // focus is still on the button.
+    const LPARAM end = MAKELPARAM(95, 10);
+    dispatch({m_box, WM_LBUTTONDOWN, MK_LBUTTON, end, 0, {}});
+    dispatch({m_box, WM_LBUTTONUP, 0, end, 0, {}});
+    type(m_button, '5');
+    m_tone.end();
+    EXPECT_EQ(GetFocus(), m_box);
+    EXPECT_EQ(boxText(), L"445");
+    EXPECT_EQ(g_clicks, 0) << "the key pressed the button";
 }
 
 TEST_F(HeldInputTest, NothingWaitsWhenNoToneSounds)
