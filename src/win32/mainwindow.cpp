@@ -9,11 +9,11 @@
 #include "formlogic.h"
 #include "settlingannouncer.h"
 #include "winannouncer.h"
-#include "winansweringtone.h"
+#include "windowcalls.h"
 #include "windowclass.h"
 #include "windowdesign.h"
 #include "windowplacing.h"
-#include "wineventpump.h"
+#include "wininput.h"
 #include "winlooptimer.h"
 #include "winmessagebox.h"
 #include "winnumbers.h"
@@ -32,9 +32,8 @@ using design::Kind;
 
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT_PTR kSettleTimerId = 2;
-// The next message held during a tone (HeldMessages), to be taken now.
-constexpr UINT kTakeHeld = WM_APP + 1;
-constexpr UINT_PTR kHoldingSubclass = 1;
+// The next call posted to the window (WindowCalls), to be run now.
+constexpr UINT kRunCall = WM_APP + 1;
 constexpr int kFirstId = kFirstControlId;
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
@@ -46,13 +45,14 @@ constexpr int kDialogFontPoints = 8;
 
 struct MainWindow::Logic
 {
-    Logic(HINSTANCE instance, HWND window, const PanelControls& controls, ToneOutput& tone,
-          ReferencePitch reference)
-        : panel(controls), messages(instance, window), pump(window),
+    Logic(HINSTANCE instance, HWND window, const PanelControls& controls, ReportingToneOutput& tone,
+          ReferencePitch reference, std::function<std::optional<InputTarget>(HWND)> targetOf)
+        : panel(controls), messages(instance, window),
           timer(window, kTimerId, static_cast<UINT>(design::kTimerIntervalMs)),
           announcer(instance, window),
           settle(window, kSettleTimerId, static_cast<UINT>(SettlingAnnouncer::kSettle.count())),
-          settling(announcer, settle), form(panel, tone, numbers, messages, pump, timer, reference)
+          settling(announcer, settle), form(panel, tone, numbers, messages, timer, reference),
+          held(form, window, std::move(targetOf))
     {
         form.announceTo(settling);
     }
@@ -60,16 +60,17 @@ struct MainWindow::Logic
     WinPanel panel;
     WinNumbers numbers;
     WinMessageBox messages;
-    WinEventPump pump;
     WinLoopTimer timer;
     WinAnnouncer announcer;
     WinSettleTimer settle;
     SettlingAnnouncer settling;
     FormLogic form;
+    WinHeldInput held;
 };
 
-MainWindow::MainWindow(HINSTANCE instance, ToneOutput& tone, ReferencePitch reference)
-    : m_instance(instance), m_tone(tone), m_reference(reference)
+MainWindow::MainWindow(HINSTANCE instance, ReportingToneOutput& tone, WindowCalls& calls,
+                       ReferencePitch reference)
+    : m_instance(instance), m_tone(tone), m_calls(calls), m_reference(reference)
 {
 }
 
@@ -96,7 +97,6 @@ bool MainWindow::create(int show)
     if (m_window == nullptr) {
         return false;
     }
-    m_held.emplace(m_window, kTakeHeld);
     m_dpi = GetDpiForWindow(m_window);
     if (m_dpi == 0) {
         m_dpi = 96;
@@ -107,7 +107,27 @@ bool MainWindow::create(int show)
     buildControls();
     const PanelControls panel = {control("txtNote"),   control("txtFreq"),   control("chkBemol"),
                                  control("chkboucle"), control("labelFreq"), control("labelNote")};
-    m_logic = std::make_unique<Logic>(m_instance, m_window, panel, m_tone, m_reference);
+    m_logic = std::make_unique<Logic>(
+        m_instance, m_window, panel, m_tone, m_reference,
+        [this](HWND to) -> std::optional<InputTarget> {
+            if (to == m_window) {
+                return InputTarget::Window;
+            }
+            const int index = indexOf(to);
+            if (index < 0) {
+                return std::nullopt; // the tooltip, or a window of its own
+            }
+            switch (design::kControls[static_cast<std::size_t>(index)].kind) {
+            case Kind::TextBox:
+                return InputTarget::Box;
+            case Kind::Label:
+                return std::nullopt; // a label takes no input
+            default:
+                return InputTarget::Button;
+            }
+        });
+    // The reports of the tones asked for until now (none) and from now on.
+    m_calls.attach(m_window, kRunCall);
     // The panel raises the Change and Click of the program's writes itself.
     const auto forwarded = [this](HWND from, FormEvent event) {
         return [this, from, event] { forward(from, event); };
@@ -132,7 +152,11 @@ int MainWindow::run()
 {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        dispatchWindowMessage(m_window, message);
+        if (m_logic) {
+            m_logic->held.dispatch(message);
+        } else {
+            dispatchWindowMessage(m_window, message);
+        }
     }
     return static_cast<int>(message.wParam);
 }
@@ -175,8 +199,6 @@ void MainWindow::buildControls()
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + static_cast<int>(i))),
             m_instance, nullptr);
         m_controls[i] = child;
-        SetWindowSubclass(child, &MainWindow::controlProcedure, kHoldingSubclass,
-                          reinterpret_cast<DWORD_PTR>(this));
         if (preset) {
             firstPreset = false;
         }
@@ -298,38 +320,11 @@ LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wParam,
     return self->handle(message, wParam, lParam);
 }
 
-LRESULT CALLBACK MainWindow::controlProcedure(HWND control, UINT message, WPARAM wParam,
-                                              LPARAM lParam, UINT_PTR /*id*/, DWORD_PTR data)
-{
-    auto* const self = reinterpret_cast<MainWindow*>(data);
-    if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(control, &MainWindow::controlProcedure, kHoldingSubclass);
-    } else if (self->m_held && waitingForTone() && controlDuringTone(message) == DuringTone::Hold) {
-        // Another program's press, text or keys: the control takes them
-        // once the tone has ended, and what follows from them with it; the
-        // sender waits until then.
-        self->m_held->hold(control, message, wParam, lParam);
-        answerUntilToneEnds();
-        return 0;
-    }
-    return DefSubclassProc(control, message, wParam, lParam);
-}
-
 LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // Sent while a handler of the window's waits for a tone (a control's
-    // notification of another program's press, a close): taken once the
-    // tone has ended, where the next posted message is taken.
-    if (m_held && waitingForTone() && windowDuringTone(message, wParam) == DuringTone::Hold) {
-        m_held->hold(m_window, message, wParam, lParam);
-        answerUntilToneEnds();
-        return 0;
-    }
     switch (message) {
-    case kTakeHeld:
-        if (m_held) {
-            m_held->takeOne();
-        }
+    case kRunCall:
+        m_calls.runOne();
         return 0;
     case WM_COMMAND: {
         const int index = LOWORD(wParam) - kFirstId;
@@ -394,7 +389,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         paintBackground(m_window, reinterpret_cast<HDC>(wParam), m_background);
         return 1;
     case WM_SYSCOMMAND:
-        if (m_timbre != nullptr && timbreSystemCommand(m_window, wParam, *m_timbre)) {
+        if (m_timbre != nullptr && timbreSystemCommand(m_window, wParam, *m_timbre, inTurn())) {
             return 0;
         }
         break;
@@ -403,7 +398,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // or the keyboard; only the two that sound have the menu.
         HWND const from = reinterpret_cast<HWND>(wParam);
         if (m_timbre != nullptr && (from == control("cmdBeep") || from == control("chkboucle"))) {
-            showTimbreMenu(m_window, from, lParam, *m_timbre);
+            showTimbreMenu(m_window, from, lParam, *m_timbre, inTurn());
             return 0;
         }
         break;
@@ -419,19 +414,27 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
                 m_lastFocus = focus;
             }
         } else if (m_lastFocus != nullptr && GetActiveWindow() == m_window) {
-            // Taken after a tone, the window may have gone inactive since.
             SetFocus(m_lastFocus);
         }
         return 0;
     case WM_CLOSE:
         if (m_logic) {
+            // After the tone that sounds: the loop then ends at its piece's
+            // end.
+            if (!m_logic->form.closesNow([window = m_window] {
+                    if (IsWindow(window)) {
+                        SendMessageW(window, WM_CLOSE, 0, 0);
+                    }
+                })) {
+                return 0;
+            }
             m_logic->form.close();
         }
         break;
     case WM_DESTROY:
         forgetOpening(m_window);
+        m_calls.detach();
         if (m_logic) {
-            m_logic->pump.setClosed();
             m_logic->form.close();
         }
         PostQuitMessage(0);
@@ -457,6 +460,15 @@ void MainWindow::command(int index, int code, HWND from)
     } else if (code == BN_CLICKED) {
         forward(from, FormEvent::Click);
     }
+}
+
+InTurn MainWindow::inTurn()
+{
+    return [this](std::function<void()> choose) {
+        if (m_logic && m_logic->form.takeNow(Input::MenuChoice, choose)) {
+            choose();
+        }
+    };
 }
 
 void MainWindow::forward(HWND control, FormEvent event)

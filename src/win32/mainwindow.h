@@ -14,10 +14,10 @@
 // the pictures and the owner-drawn faces (winpictures); this one dispatches.
 
 #include "notes.h"
-#include "winansweringtone.h"
 #include "windowdesign.h"
 #include "wingrounds.h"
 #include "winpictures.h"
+#include "wintimbremenu.h"
 
 #include <array>
 #include <memory>
@@ -30,8 +30,9 @@
 namespace diapason {
 
 enum class FormEvent;
+class ReportingToneOutput;
 class TimbreChoice;
-class ToneOutput;
+class WindowCalls;
 
 // How the tests' probe (tests/win32) finds the window and its controls, as
 // a tool that reads windows of other programs does: by the window's class,
@@ -47,7 +48,10 @@ inline constexpr int kLiveRegionId = kFirstControlId - 1;
 class MainWindow
 {
 public:
-    MainWindow(HINSTANCE instance, ToneOutput& tone, ReferencePitch reference);
+    // The tone's reports come to the window through `calls`, which the
+    // window attaches to itself.
+    MainWindow(HINSTANCE instance, ReportingToneOutput& tone, WindowCalls& calls,
+               ReferencePitch reference);
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -67,8 +71,6 @@ private:
     using Controls = std::array<HWND, design::kControls.size()>;
 
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK controlProcedure(HWND control, UINT message, WPARAM wParam,
-                                             LPARAM lParam, UINT_PTR id, DWORD_PTR data);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     void buildControls();
@@ -80,11 +82,14 @@ private:
     HWND control(std::string_view name) const;
 
     void command(int index, int code, HWND from);
+    // A menu's choice, taken now or in its turn.
+    InTurn inTurn();
     void forward(HWND control, FormEvent event);
     LRESULT colour(UINT message, HDC dc, HWND from);
 
     HINSTANCE m_instance;
-    ToneOutput& m_tone;
+    ReportingToneOutput& m_tone;
+    WindowCalls& m_calls;
     ReferencePitch m_reference;
     HWND m_window = nullptr;
     HWND m_tooltip = nullptr;
@@ -100,7 +105,6 @@ private:
     HWND m_lastFocus = nullptr;
     TimbreChoice* m_timbre = nullptr;
     std::unique_ptr<Logic> m_logic;
-    std::optional<HeldMessages> m_held;
 };
 
 } // namespace diapason

@@ -10,9 +10,10 @@
 #include "commandline.h"
 #include "mainwindow.h"
 #include "timbrechoice.h"
+#include "tonereports.h"
 #include "tonesystem.h"
-#include "winansweringtone.h"
 #include "winconsole.h"
+#include "windowcalls.h"
 #include "winsettings.h"
 #include "winsoundlog.h"
 
@@ -39,16 +40,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
     diapason::startAccessibleTexts();
 
     const auto system = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtOnce);
-    // Other programs' questions (a screen reader's) are answered while a
-    // tone holds the window.
-    diapason::WinAnsweringTone tone(*system);
+    // Tones start and return at once; their ends come through the window's
+    // message loop. The calls outlive the output, whose threads post them.
+    diapason::WindowCalls calls;
+    diapason::ToneReports tone(
+        *system, [&calls](std::function<void()> call) { calls.post(std::move(call)); });
     // Said where diapason.exe has a standard error (redirected by whoever
     // started it); the window has no console of its own to say it in.
     diapason::WinTimbreStore timbreStore([](std::string_view where, std::string_view why) {
         diapason::reportSettingNotStored(where, why, diapason::consoleStreams());
     });
     diapason::TimbreChoice timbre(tone, timbreStore, command.timbre);
-    diapason::MainWindow window(instance, tone, command.reference);
+    diapason::MainWindow window(instance, tone, calls, command.reference);
     window.useTimbreChoice(timbre);
     if (!window.create(show)) {
         return diapason::reportNoWindow(diapason::consoleStreams());

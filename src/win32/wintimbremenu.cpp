@@ -43,16 +43,17 @@ void addTimbreToSystemMenu(HWND window, const TimbreChoice& choice)
     appendItems(menu, choice);
 }
 
-bool timbreSystemCommand(HWND window, WPARAM command, TimbreChoice& choice)
+bool timbreSystemCommand(HWND window, WPARAM command, TimbreChoice& choice, const InTurn& inTurn)
 {
     const auto id = static_cast<UINT>(command & 0xFFF0);
     if (id != kPureCommand && id != kRichCommand)
         return false;
-    choose(window, id, choice);
+    inTurn([window, id, &choice] { choose(window, id, choice); });
     return true;
 }
 
-void showTimbreMenu(HWND window, HWND control, LPARAM place, TimbreChoice& choice)
+void showTimbreMenu(HWND window, HWND control, LPARAM place, TimbreChoice& choice,
+                    const InTurn& inTurn)
 {
     POINT at = {GET_X_LPARAM(place), GET_Y_LPARAM(place)};
     if (at.x == -1 && at.y == -1) {
@@ -76,7 +77,7 @@ void showTimbreMenu(HWND window, HWND control, LPARAM place, TimbreChoice& choic
         SetFocus(control);
     NotifyWinEvent(EVENT_OBJECT_FOCUS, control, OBJID_CLIENT, CHILDID_SELF);
     if (command != 0)
-        choose(window, command, choice);
+        inTurn([window, command, &choice] { choose(window, command, choice); });
 }
 
 } // namespace diapason

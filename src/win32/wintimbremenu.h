@@ -8,21 +8,27 @@
 // (Alt+Space) and in a context menu on the loudspeaker and the loop toggle
 // (the right button, the Menu key, Shift+F10).
 
+#include <functional>
 #include <windows.h>
 
 namespace diapason {
 
 class TimbreChoice;
 
+// Runs a choice now, or in its turn once the tone that sounds has ended.
+using InTurn = std::function<void(std::function<void()>)>;
+
 // Appends the items to the window's system menu.
 void addTimbreToSystemMenu(HWND window, const TimbreChoice& choice);
 
-// A WM_SYSCOMMAND of one of the items: chooses it and returns true.
-bool timbreSystemCommand(HWND window, WPARAM command, TimbreChoice& choice);
+// A WM_SYSCOMMAND of one of the items: chooses it in its turn and returns
+// true.
+bool timbreSystemCommand(HWND window, WPARAM command, TimbreChoice& choice, const InTurn& inTurn);
 
 // The context menu from a WM_CONTEXTMENU's place (-1, -1 from the
 // keyboard: under the control), modal until an item is chosen or it is
-// dismissed.
-void showTimbreMenu(HWND window, HWND control, LPARAM place, TimbreChoice& choice);
+// dismissed; the item chosen is taken in its turn.
+void showTimbreMenu(HWND window, HWND control, LPARAM place, TimbreChoice& choice,
+                    const InTurn& inTurn);
 
 } // namespace diapason

@@ -123,17 +123,14 @@ TEST_F(WinPanelTest, AWriteOfATextRaisesItsChangeOnceInsideTheWrite)
 
 // The window's logic on this panel: a conversion that writes the text a box
 // holds already leaves the box alone.
-struct SilentTone final : ToneOutput
+struct SilentTone final : ReportingToneOutput
 {
     void play(std::int32_t /*frequencyHz*/, std::int32_t /*durationMs*/) override {}
+    void reportTo(std::function<void()> /*ended*/) override {}
 };
 struct NoMessages final : MessageDialog
 {
     void showMessage(const Text& /*text*/) override {}
-};
-struct NoEvents final : EventPump
-{
-    bool processPendingEvents() override { return true; }
 };
 struct NoTimer final : LoopTimer
 {
@@ -146,9 +143,8 @@ TEST_F(WinPanelTest, TheSameTextIsNotWrittenAndLeavesTheCaretAlone)
     SilentTone tone;
     const WinNumbers numbers(L".");
     NoMessages messages;
-    NoEvents pump;
     NoTimer timer;
-    FormLogic form(*m_panel, tone, numbers, messages, pump, timer);
+    FormLogic form(*m_panel, tone, numbers, messages, timer);
     form.load();
     // The user's caret after the letter, as while typing "A5".
     SendMessageW(m_controls.note, EM_SETSEL, 1, 1);

@@ -12,6 +12,7 @@
 #include "wintext.h"
 
 #include <cwctype>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -73,13 +74,23 @@ TEST_F(SystemMenuTest, ItsItemsShowTheChoiceAndMakeIt)
     UINT pure = 0;
     HMENU const menu = GetSystemMenu(window, FALSE);
     pure = GetMenuItemID(menu, GetMenuItemCount(menu) - 2);
-    EXPECT_TRUE(timbreSystemCommand(window, pure | 0x3, choice));
+    // The choice waits for its turn, as the window's other input does.
+    std::vector<std::function<void()>> inTurnLater;
+    const InTurn inTurn = [&inTurnLater](std::function<void()> choose) {
+        inTurnLater.push_back(std::move(choose));
+    };
+    EXPECT_TRUE(timbreSystemCommand(window, pure | 0x3, choice, inTurn));
+    EXPECT_EQ(lastTwo(), (Items{{L"Son &pur", false}, {L"Son r&iche", true}}));
+    EXPECT_EQ(tone.timbres, std::vector<Timbre>{Timbre::Rich});
+    ASSERT_EQ(inTurnLater.size(), 1u);
+    inTurnLater.front()();
     EXPECT_EQ(lastTwo(), (Items{{L"Son &pur", true}, {L"Son r&iche", false}}));
     EXPECT_EQ(tone.timbres, (std::vector<Timbre>{Timbre::Rich, Timbre::Pure}));
     EXPECT_EQ(store.writes, std::vector<std::string>{"sine"});
     // Windows' own commands are left to it.
-    EXPECT_FALSE(timbreSystemCommand(window, SC_CLOSE, choice));
-    EXPECT_FALSE(timbreSystemCommand(window, SC_KEYMENU, choice));
+    EXPECT_FALSE(timbreSystemCommand(window, SC_CLOSE, choice, inTurn));
+    EXPECT_FALSE(timbreSystemCommand(window, SC_KEYMENU, choice, inTurn));
+    EXPECT_EQ(inTurnLater.size(), 1u);
     EXPECT_EQ(choice.current(), Timbre::Pure);
 }
 
