@@ -153,6 +153,9 @@ bool FormLogic::takeNow(Input input, std::function<void()> later)
     const bool waits = input == Input::Move ? !m_waiting.empty() : holding();
     if (waits) {
         m_waiting.push_back(std::move(later));
+        if (input != Input::Move) {
+            userActs();
+        }
     }
     return !waits;
 }
@@ -177,13 +180,12 @@ void FormLogic::raise(std::string_view control, FormEvent event)
     if (outermost && !m_taking && !m_ticking && holding()) {
         // Nothing the window held raised it: it waits as input does.
         m_waiting.push_back([this, name = std::string(control), event] { raise(name, event); });
+        userActs();
         return;
     }
     if (outermost) {
         m_panel.forget();
-        if (m_announcer != nullptr) {
-            m_announcer->withdraw();
-        }
+        userActs();
     }
     ++m_raising;
     for (const Route& route : kRoutes) {
@@ -203,6 +205,15 @@ void FormLogic::raise(std::string_view control, FormEvent event)
     }
     if (outermost) {
         takeWaiting();
+    }
+}
+
+void FormLogic::userActs()
+{
+    // The result not yet told is no longer the one to tell, from the moment
+    // the user acts, whether the act runs now or after the tone.
+    if (m_announcer != nullptr) {
+        m_announcer->withdraw();
     }
 }
 

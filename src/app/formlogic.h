@@ -185,6 +185,7 @@ private:
         const bool& m_closed;
     };
 
+    void userActs();
     void toneStarts();
     void toneEnded();
     // Takes what waited, in order, while no tone sounds: a close first, then

@@ -3,6 +3,7 @@
 
 #include "heldinput.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -123,11 +124,19 @@ bool HeldInput::eventFilter(QObject* watched, QEvent* event)
     if (!input) {
         return false;
     }
-    // A copy of the event, delivered to the control as it would have been.
+    // A copy of the event, delivered as it would have been: a key to the
+    // control that has the focus by then (a click or a Tab that waited
+    // before it may have moved it), anything else to its own control.
     std::shared_ptr<QEvent> copy(event->clone());
-    const bool now = m_logic.takeNow(*input, [target = QPointer<QWidget>(control), copy] {
-        if (target != nullptr) {
-            QCoreApplication::sendEvent(target, copy.get());
+    const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    const bool now = m_logic.takeNow(*input, [target = QPointer<QWidget>(control), copy, isKey] {
+        QWidget* to = target;
+        if (QWidget* const focus = QApplication::focusWidget();
+            isKey && focus != nullptr && target != nullptr && focus->window() == target->window()) {
+            to = focus;
+        }
+        if (to != nullptr) {
+            QCoreApplication::sendEvent(to, copy.get());
         }
     });
     if (now && event->type() == QEvent::KeyPress) {

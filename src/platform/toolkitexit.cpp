@@ -30,22 +30,29 @@ ToolkitExitTone::~ToolkitExitTone()
 
 void ToolkitExitTone::play(std::int32_t frequencyHz, std::int32_t durationMs)
 {
-    if (m_tone) {
-        m_tone->play(frequencyHz, durationMs);
+    {
+        const std::lock_guard calling(m_calling);
+        if (m_tone) {
+            m_tone->play(frequencyHz, durationMs);
+        }
     }
     ready();
 }
 
 void ToolkitExitTone::playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs)
 {
-    if (m_tone) {
-        m_tone->playLoopPiece(frequencyHz, durationMs);
+    {
+        const std::lock_guard calling(m_calling);
+        if (m_tone) {
+            m_tone->playLoopPiece(frequencyHz, durationMs);
+        }
     }
     ready();
 }
 
 void ToolkitExitTone::endLoop()
 {
+    const std::lock_guard calling(m_calling);
     if (m_tone) {
         m_tone->endLoop();
     }
@@ -53,6 +60,7 @@ void ToolkitExitTone::endLoop()
 
 void ToolkitExitTone::setTimbre(Timbre timbre)
 {
+    const std::lock_guard calling(m_calling);
     if (m_tone) {
         m_tone->setTimbre(timbre);
     }
@@ -74,6 +82,9 @@ void ToolkitExitTone::atExit()
     if (current == nullptr || current->m_thread != std::this_thread::get_id() || !current->m_tone) {
         return;
     }
+    // After the piece that sounds, as a close: the output's calls are made
+    // on a thread of its own, which the exit leaves running until the end.
+    const std::lock_guard calling(current->m_calling);
     current->m_tone->endLoop();
     // Its end lets the fade-out play, within its own bounded wait.
     current->m_tone.reset();

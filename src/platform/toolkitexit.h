@@ -6,6 +6,7 @@
 #include "services.h"
 
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace diapason {
@@ -16,7 +17,8 @@ namespace diapason {
 // gone at a logout), the toolkit calls exit(1) from inside its event
 // handling, and nothing of the window's own end runs; the loop would stop
 // where it stands. Such an exit, from the window's thread, here ends the loop
-// and lets its fade-out play as the window's close does.
+// and lets its fade-out play as the window's close does: after the piece
+// that sounds.
 //
 // The exit's handler is registered after the first tone has returned: exit
 // runs handlers in the reverse order of their registration, and the sound
@@ -39,6 +41,8 @@ private:
     static void atExit();
     void ready();
 
+    // Held through each call of the output's, which the exit waits for.
+    std::mutex m_calling;
     std::unique_ptr<ToneOutput> m_tone;
     std::thread::id m_thread;
 };

@@ -33,9 +33,7 @@ class FaultScenario(Scenario):
         pass
 
     def wait_shows(self, **expected):
-        """As wait_panel, asking only for the values given, and returns in a
-        gap between two pieces, as a question did when the window answered
-        none during a piece: what follows is timed from there."""
+        """As wait_panel, asking only for the values given."""
         program = self.program
         seen = {}
 
@@ -49,7 +47,6 @@ class FaultScenario(Scenario):
             wait_for(shows, TIMEOUT, "the window to show %r" % expected)
         except DesktopError as error:
             raise AssertionError("%s; it shows %r" % (error, seen)) from None
-        program.idle()
 
     def assertAnswers(self, what):
         longest = sound_faults.longest_wait_for_answers(self.program, PROBE_S)

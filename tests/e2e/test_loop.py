@@ -117,8 +117,8 @@ class LoopTest(Scenario):
         program.key("BackSpace")
         program.wait_panel(txtFreq="440")
         # The loop sounds again from the text that converts.
-        again = program.mark()
-        program.wait_onsets(again, 1)
+        again = program.recording.position()
+        self.assertTrue(program.silent_for(again, 1.5), "the loop again after the box")
         program.click("chkboucle")
         program.wait_panel(chkboucle=False)
 
