@@ -36,6 +36,8 @@ from gi.repository import Atspi, GLib  # noqa: E402
 
 import pyatspi  # noqa: E402
 
+from desktop import DesktopError, wait_for  # noqa: E402
+
 QUESTIONS = 30
 
 
@@ -137,8 +139,6 @@ class Listener:
     the program; stopped with the desktop unless stopped before."""
 
     def __init__(self, desktop, title, questions=QUESTIONS, consume=()):
-        from desktop import wait_for
-
         self._desktop = desktop
         argv = [sys.executable, os.path.abspath(__file__), title,
                 "--questions", str(questions)]
@@ -159,7 +159,6 @@ class Listener:
 
     def _listening(self):
         if not self.child.running():
-            from desktop import DesktopError
             raise DesktopError("the key listener exited:\n" + self.child.log())
         return any(line.get("listening") for line in self._lines())
 
