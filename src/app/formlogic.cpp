@@ -152,7 +152,7 @@ bool FormLogic::takeNow(Input input, std::function<void()> later)
     }
     const bool waits = input == Input::Move ? !m_waiting.empty() : holding();
     if (waits) {
-        m_waiting.push_back(std::move(later));
+        m_waiting.push_back({input, std::move(later)});
         if (input != Input::Move) {
             userActs();
         }
@@ -179,7 +179,8 @@ void FormLogic::raise(std::string_view control, FormEvent event)
     const bool outermost = m_raising == 0;
     if (outermost && !m_taking && !m_ticking && holding()) {
         // Nothing the window held raised it: it waits as input does.
-        m_waiting.push_back([this, name = std::string(control), event] { raise(name, event); });
+        m_waiting.push_back({Input::Activation,
+                             [this, name = std::string(control), event] { raise(name, event); }});
         userActs();
         return;
     }
@@ -262,9 +263,9 @@ void FormLogic::takeWaiting()
         if (m_closeWaiting) {
             std::exchange(m_closeWaiting, nullptr)();
         } else if (!m_waiting.empty()) {
-            const std::function<void()> input = std::move(m_waiting.front());
+            const std::function<void()> deliver = std::move(m_waiting.front().deliver);
             m_waiting.pop_front();
-            input();
+            deliver();
         } else if (m_tickDue) {
             runDueTick();
         } else {
@@ -279,7 +280,10 @@ void FormLogic::takeWaiting()
 
 void FormLogic::announceResult(std::string_view control, Converted converted)
 {
-    if (m_announcer == nullptr) {
+    // Input that came before this result was made overtakes it.
+    const bool overtaken = std::any_of(m_waiting.begin(), m_waiting.end(),
+                                       [](const Waiting& w) { return w.input != Input::Move; });
+    if (m_announcer == nullptr || overtaken) {
         return;
     }
     const bool preset = std::any_of(kRoutes.begin(), kRoutes.end(), [control](const Route& route) {

@@ -203,7 +203,12 @@ private:
     bool m_closed = false;
     // Tones and pieces asked for and not yet reported.
     int m_sounding = 0;
-    std::deque<std::function<void()>> m_waiting;
+    struct Waiting
+    {
+        Input input;
+        std::function<void()> deliver;
+    };
+    std::deque<Waiting> m_waiting;
     std::function<void()> m_closeWaiting;
     bool m_tickDue = false;
     // Delivering what waited: the input delivered goes through.

@@ -89,7 +89,8 @@ std::optional<Input> HeldInput::inputOf(bool box, QEvent& event)
         if (event.type() == QEvent::KeyRelease && m_keysThrough.remove(key.key())) {
             return std::nullopt;
         }
-        if (isFocusMove(key) || (box && movesCaret(key))) {
+        // A box's key edits as it goes down; a button's release is its click.
+        if (isFocusMove(key) || (box && (movesCaret(key) || event.type() == QEvent::KeyRelease))) {
             return Input::Move;
         }
         return box ? Input::Edit : Input::Activation;

@@ -19,6 +19,11 @@ ToolkitExitTone::ToolkitExitTone(std::unique_ptr<ToneOutput> tone)
     : m_tone(std::move(tone)), m_thread(std::this_thread::get_id())
 {
     g_current = this;
+    // Once for the program: an exit handler cannot be taken back. The sound
+    // layer registers none, and its library is never closed.
+    if (!g_registered) {
+        g_registered = std::atexit(&ToolkitExitTone::atExit) == 0;
+    }
 }
 
 ToolkitExitTone::~ToolkitExitTone()
@@ -36,7 +41,6 @@ void ToolkitExitTone::play(std::int32_t frequencyHz, std::int32_t durationMs)
             m_tone->play(frequencyHz, durationMs);
         }
     }
-    ready();
 }
 
 void ToolkitExitTone::playLoopPiece(std::int32_t frequencyHz, std::int32_t durationMs)
@@ -47,7 +51,6 @@ void ToolkitExitTone::playLoopPiece(std::int32_t frequencyHz, std::int32_t durat
             m_tone->playLoopPiece(frequencyHz, durationMs);
         }
     }
-    ready();
 }
 
 void ToolkitExitTone::endLoop()
@@ -63,14 +66,6 @@ void ToolkitExitTone::setTimbre(Timbre timbre)
     const std::lock_guard calling(m_calling);
     if (m_tone) {
         m_tone->setTimbre(timbre);
-    }
-}
-
-void ToolkitExitTone::ready()
-{
-    // Once for the program: an exit handler cannot be taken back.
-    if (!g_registered) {
-        g_registered = std::atexit(&ToolkitExitTone::atExit) == 0;
     }
 }
 

@@ -20,10 +20,11 @@ namespace diapason {
 // and lets its fade-out play as the window's close does: after the piece
 // that sounds.
 //
-// The exit's handler is registered after the first tone has returned: exit
-// runs handlers in the reverse order of their registration, and the sound
-// layer's own ones (its library, opened at the first tone) must still stand
-// when this one ends the tone. One instance at a time, on the window's thread.
+// The exit's handler is registered at construction: an exit may come during
+// the first piece, since the window's thread never waits for one. The sound
+// layer registers no handler of its own and never closes its library, so
+// what this handler calls still stands. One instance at a time, made on the
+// window's thread; its calls come from the tone output's thread.
 class ToolkitExitTone final : public ToneOutput
 {
 public:
@@ -39,7 +40,6 @@ public:
 
 private:
     static void atExit();
-    void ready();
 
     // Held through each call of the output's, which the exit waits for.
     std::mutex m_calling;

@@ -96,15 +96,14 @@ class LoopQuestionsTest(Scenario):
                              2 * PIECE_MS + 2 * JOIN_LATE_MS + tones.PITCH_WINDOW_MS)
         self.assertAlmostEqual(parts[1].frequency, 4400, delta=1.0)
 
-    def test_an_action_during_a_piece_is_taken_once_it_has_ended(self):
+    def test_an_action_during_a_piece_is_answered_at_once_and_taken_once_it_has_ended(self):
         program = self.program
         start, onset = self.in_second_piece(3)
-        # The release through the screen reader: its answer, and the
-        # release itself, come once the piece has ended.
+        # The release through the screen reader: answered at once, while the
+        # piece sounds on; the release takes effect once it has ended.
         program.activate("chkboucle")
         answered = program.recording.position()
-        self.assertGreaterEqual(answered, onset + int((2 - RETURNS_AHEAD_S) * SAMPLE_RATE),
-                                "the action answered before the piece's end")
+        self.assertLess(answered, onset + 2 * SAMPLE_RATE, "the action waited for the piece")
         program.wait_panel(chkboucle=False)
         program.silent_for(answered, 2.0)
 
