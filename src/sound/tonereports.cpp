@@ -85,6 +85,16 @@ void ToneReports::makeCalls()
         }
         Call call = std::move(m_calls.front());
         m_calls.pop_front();
+        // A tone whose end the window has been told of already, the device
+        // having overrun before it, is not made: it would sound out of turn,
+        // after what the window has done since.
+        const bool told = call.report != 0 && std::none_of(m_reports.begin(), m_reports.end(),
+                                                           [&call](const Report& r) {
+                                                               return r.number == call.report;
+                                                           });
+        if (told) {
+            continue;
+        }
         lock.unlock();
         try {
             call.make(m_device);

@@ -7,6 +7,7 @@ longer than its length and the overrun, and once a server answers again the
 next tone is heard."""
 
 import sys
+import time
 import unittest
 
 import scenario
@@ -14,7 +15,7 @@ import sound_faults
 import tones
 from desktop import SAMPLE_RATE, DesktopError, wait_for
 from program import TIMEOUT
-from scenario import PIECE_MS, Scenario
+from scenario import PIECE_MS, TONE_MS, Scenario
 from sound_faults import OVERRUN_MS, ROUND_TRIP_MS
 
 # Long enough for a few pieces and the questions asked during them.
@@ -146,6 +147,10 @@ class ServerFailsDuringALoopTest(FaultScenario):
         program.click("optNote2")
         self.wait_shows(txtFreq="294", txtNote="D4")
         self.assertEqual(program.dialogs(), [])
+        # The string's own tone falls in the freeze: the window shows its
+        # result as the tone begins, and a server back by then would play it
+        # as a tone before the loop.
+        time.sleep(2 * TONE_MS / 1000)
 
         sound_faults.thaw(scenario.desktop)
         self.assertLoopHeardAt(294)
