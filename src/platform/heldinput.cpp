@@ -129,17 +129,21 @@ bool HeldInput::eventFilter(QObject* watched, QEvent* event)
     // control that has the focus by then (a click or a Tab that waited
     // before it may have moved it), anything else to its own control.
     std::shared_ptr<QEvent> copy(event->clone());
-    const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-    const bool now = m_logic.takeNow(*input, [target = QPointer<QWidget>(control), copy, isKey] {
-        QWidget* to = target;
-        if (QWidget* const focus = QApplication::focusWidget();
-            isKey && focus != nullptr && target != nullptr && focus->window() == target->window()) {
-            to = focus;
-        }
-        if (to != nullptr) {
-            QCoreApplication::sendEvent(to, copy.get());
-        }
-    });
+    const bool followsFocus =
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        control->hasFocus();
+    const bool now =
+        m_logic.takeNow(*input, [target = QPointer<QWidget>(control), copy, followsFocus] {
+            QWidget* to = target;
+            if (QWidget* const focus = QApplication::focusWidget();
+                followsFocus && focus != nullptr && target != nullptr &&
+                focus->window() == target->window()) {
+                to = focus;
+            }
+            if (to != nullptr) {
+                QCoreApplication::sendEvent(to, copy.get());
+            }
+        });
     if (now && event->type() == QEvent::KeyPress) {
         m_keysThrough.insert(static_cast<const QKeyEvent*>(event)->key());
     }

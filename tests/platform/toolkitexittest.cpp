@@ -2,12 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The toolkit's own exit (a lost X connection) with the loop sounding: the
-// loop ends and the output is let finish, from the window's thread only.
+// loop ends, after the piece under way, and the output is let finish, from
+// the window's thread only.
 // Each case ends a process of its own, whose exit status says what the
 // output was asked.
 
 #include "toolkitexit.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -18,7 +20,8 @@
 namespace diapason {
 namespace {
 
-// What the output was asked, in order: 'e' for endLoop, 'g' for its end.
+// What the output was asked, in order: 'p' for a piece's end, 'e' for
+// endLoop, 'g' for its end.
 std::string g_asked;
 
 class RecordingEnd final : public ToneOutput
@@ -26,20 +29,31 @@ class RecordingEnd final : public ToneOutput
 public:
     ~RecordingEnd() override { g_asked += 'g'; }
     void play(std::int32_t /*frequencyHz*/, std::int32_t /*durationMs*/) override {}
+    void playLoopPiece(std::int32_t /*frequencyHz*/, std::int32_t durationMs) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));
+        g_asked += 'p';
+    }
     void endLoop() override { g_asked += 'e'; }
 };
 
 constexpr int kEndedThenGone = 10;
 constexpr int kNothingAsked = 20;
+constexpr int kPieceThenEnded = 40;
+constexpr int kPieceOnly = 50;
 constexpr int kOther = 30;
 
 // Registered before the output's handler, so run after it: the verdict.
 void verdict()
 {
-    std::_Exit(g_asked == "eg" ? kEndedThenGone : g_asked.empty() ? kNothingAsked : kOther);
+    std::_Exit(g_asked == "eg"    ? kEndedThenGone
+               : g_asked == "peg" ? kPieceThenEnded
+               : g_asked == "p"   ? kPieceOnly
+               : g_asked.empty()  ? kNothingAsked
+                                  : kOther);
 }
 
-enum class Exit { AfterAPiece, BeforeAnyTone, FromAnotherThread };
+enum class Exit { AfterAPiece, BeforeAnyTone, DuringAPiece, FromAnotherThread };
 
 struct ExitRow
 {
@@ -49,11 +63,15 @@ struct ExitRow
 };
 
 const std::vector<ExitRow> kExitRows = {
-    {"after a piece: the loop ends, then the output finishes", Exit::AfterAPiece, kEndedThenGone},
-    // Nothing sounds yet, and the sound layer may not stand behind it.
-    {"before any tone: nothing is asked", Exit::BeforeAnyTone, kNothingAsked},
+    {"after a piece: the loop ends, then the output finishes", Exit::AfterAPiece, kPieceThenEnded},
+    // The loop's end finds nothing to end.
+    {"before any tone: the same", Exit::BeforeAnyTone, kEndedThenGone},
+    // The output's calls are made on a thread of their own: the exit waits
+    // for the piece under way, as a close does.
+    {"during the first piece, made on the output's thread: after it", Exit::DuringAPiece,
+     kPieceThenEnded},
     // The window's thread may be inside a tone meanwhile.
-    {"from another thread: nothing is asked", Exit::FromAnotherThread, kNothingAsked},
+    {"from another thread: nothing more is asked", Exit::FromAnotherThread, kPieceOnly},
 };
 
 TEST(ToolkitExitToneDeathTest, theToolkitsExitEndsTheLoopFromTheWindowsThread)
@@ -65,8 +83,11 @@ TEST(ToolkitExitToneDeathTest, theToolkitsExitEndsTheLoopFromTheWindowsThread)
             {
                 std::atexit(verdict);
                 ToolkitExitTone tone(std::make_unique<RecordingEnd>());
-                if (row.exit != Exit::BeforeAnyTone) {
-                    tone.playLoopPiece(440, 1000);
+                if (row.exit == Exit::DuringAPiece) {
+                    std::thread([&tone] { tone.playLoopPiece(440, 300); }).detach();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                } else if (row.exit != Exit::BeforeAnyTone) {
+                    tone.playLoopPiece(440, 0);
                 }
                 if (row.exit == Exit::FromAnotherThread) {
                     std::thread([] { std::exit(1); }).join();

@@ -10,6 +10,8 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QTest>
+#include <QTimer>
 #include <functional>
 #include <utility>
 
@@ -17,14 +19,27 @@ namespace diapason::testing {
 
 // Each tone's report posted on the window as soon as it is asked for, and
 // dropped once the window is gone.
+// With a delay, each after that long, as a tone that takes its time.
 struct ReportsOnEventLoop
 {
-    ReportsOnEventLoop(RecordingTone& tone, QObject& window)
+    ReportsOnEventLoop(RecordingTone& tone, QObject& window, int delayMs = 0)
     {
-        tone.reportThrough = [&window](std::function<void()> report) {
-            QMetaObject::invokeMethod(&window, std::move(report), Qt::QueuedConnection);
+        tone.reportThrough = [&window, delayMs](std::function<void()> report) {
+            if (delayMs > 0) {
+                QTimer::singleShot(delayMs, &window, std::move(report));
+            } else {
+                QMetaObject::invokeMethod(&window, std::move(report), Qt::QueuedConnection);
+            }
         };
     }
 };
+
+// Until the window's tones have ended and what waited for them has been
+// taken; false if it still holds input after the sanity deadline.
+template <typename Window>
+bool settled(const Window& window)
+{
+    return QTest::qWaitFor([&window] { return !window.holding(); }, 5000);
+}
 
 } // namespace diapason::testing

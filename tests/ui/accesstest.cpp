@@ -115,6 +115,7 @@ TEST(AccessTest, AStringButtonActivatedByAScreenReaderDoesWhatAClickDoes)
                 txtFreq->setFocus();
                 QTest::keyClick(txtFreq, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(txtFreq, QString::fromLatin1(step.typedFirst));
+                ASSERT_TRUE(testing::settled(window.form));
             }
             window.tone.requests.clear();
 
@@ -124,6 +125,7 @@ TEST(AccessTest, AStringButtonActivatedByAScreenReaderDoesWhatAClickDoes)
             } else {
                 QTest::mouseClick(button, Qt::LeftButton);
             }
+            ASSERT_TRUE(testing::settled(window.form));
 
             EXPECT_EQ(txtFreq->text().toStdString(), step.freq);
             EXPECT_EQ(txtNote->text().toStdString(), step.note);
@@ -166,6 +168,7 @@ TEST(AccessTest, ArrowsAndSpaceInTheStringGroup)
         SCOPED_TRACE(step.tag);
         window.tone.requests.clear();
         QTest::keyClick(QApplication::focusWidget(), step.key);
+        ASSERT_TRUE(testing::settled(window.form));
         EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), step.focusAfter);
         EXPECT_EQ(window.pressedPreset(), step.pressedAfter);
         EXPECT_EQ(window.tone.requests, step.tones);

@@ -90,8 +90,8 @@ protected:
     // while the loop plays, not at all.
     void settle()
     {
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return !form.holding() || chkboucle()->isChecked(); }, kDeadlineMs));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form.holding() || chkboucle()->isChecked(); },
+                                    kDeadlineMs));
     }
 
     QImage picture() { return form.grab().toImage(); }
@@ -406,7 +406,7 @@ TEST_F(MainFormTest, ASelectionStaysWhenAConversionWritesTheTextTheBoxHolds)
     QObject::connect(txtFreq(), &QLineEdit::textChanged,
                      [&changes](const QString& text) { changes.push_back(text); });
 
-    click(control<QPushButton>("cmdNoteToFreq"));
+    QTest::mouseClick(control<QPushButton>("cmdNoteToFreq"), Qt::LeftButton);
 
     EXPECT_EQ(txtFreq()->text(), QStringLiteral("440"));
     EXPECT_EQ(txtFreq()->selectionStart(), 1);
@@ -531,43 +531,8 @@ TEST_F(MainFormTest, ALetterInTheFrequencyShowsTheMessageOnceAndChangesNothing)
     EXPECT_TRUE(form.converter().autoConvert());
 }
 
-TEST_F(MainFormTest, LoopToggleSoundsOneSecondPerTickAtTheCurrentFrequencyUntilReleased)
-{
-    auto* timer = form.findChild<QTimer*>(QStringLiteral("Timer1"));
-    ASSERT_NE(timer, nullptr);
-    int ticks = 0;
-    QObject::connect(timer, &QTimer::timeout, &form, [&ticks] { ++ticks; });
-
-    click(chkboucle());
-    ASSERT_TRUE(chkboucle()->isChecked());
-    ticks = 0;
-    tone.requests.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, kDeadlineMs));
-    EXPECT_EQ(tone.requests.size(), static_cast<std::size_t>(ticks)) << "one piece per tick";
-    for (const auto& request : tone.requests) {
-        EXPECT_EQ(request, loopPiece(440));
-    }
-
-    click(preset(1));
-    tone.requests.clear();
-    ticks = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, kDeadlineMs));
-    ASSERT_FALSE(tone.requests.empty());
-    for (const auto& request : tone.requests) {
-        EXPECT_EQ(request, loopPiece(220)) << "the next piece has the new pitch";
-    }
-
-    click(chkboucle());
-    ASSERT_FALSE(chkboucle()->isChecked());
-    tone.requests.clear();
-    ticks = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, kDeadlineMs));
-    EXPECT_EQ(ticks, 1) << "the tick that finds the toggle released, and no other";
-    EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{kEndLoop}));
-}
-
-// Timer1 sleeps while the loop is off, and the loop sounds as it did with a
-// timer ticking all the time.
+// The loop's pieces, each reported once its time has passed, as the real
+// output reports them.
 class LoopTimerTest : public MainFormTest
 {
 protected:
@@ -576,12 +541,13 @@ protected:
         MainFormTest::SetUp();
         timer = form.findChild<QTimer*>(QStringLiteral("Timer1"));
         ASSERT_NE(timer, nullptr);
-        // Connected after the window's own: it counts the ticks that have ended.
+        // Connected after the window's own: it counts the ticks of the
+        // toolkit's timer that have ended.
         QObject::connect(timer, &QTimer::timeout, &form, [this] { ++ticks; });
         ASSERT_FALSE(timer->isActive());
     }
 
-    // As the user's clicks during a piece: waiting until it has ended.
+    // As the user's clicks during a piece.
     void clickLater()
     {
         QPushButton* toggle = chkboucle();
@@ -589,14 +555,49 @@ protected:
             toggle, [toggle] { toggle->click(); }, Qt::QueuedConnection);
     }
 
+    // Timer1 asleep and nothing sounding.
     bool asleep()
     {
-        return QTest::qWaitFor([&] { return !timer->isActive(); }, kDeadlineMs);
+        return QTest::qWaitFor([&] { return !timer->isActive() && !form.holding(); }, kDeadlineMs);
     }
 
+    std::size_t pieces(int hz) const
+    {
+        return static_cast<std::size_t>(
+            std::count(tone.requests.begin(), tone.requests.end(), loopPiece(hz)));
+    }
+
+    void closeDuringAPiece(const std::function<void()>& closeIt);
+
+    testing::ReportsOnEventLoop piecesTakeTime{tone, form, kPieceReportMs};
     QTimer* timer = nullptr;
     int ticks = 0;
+
+    static constexpr int kPieceReportMs = 30;
 };
+
+TEST_F(LoopTimerTest, PlaysPiecesAtTheBoxsFrequencyOneAfterAnotherUntilReleased)
+{
+    click(chkboucle());
+    ASSERT_TRUE(chkboucle()->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pieces(440) >= 3; }, kDeadlineMs));
+    // The toolkit's timer sleeps through each piece: the next piece comes
+    // with the last one's report.
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(tone.requests, std::vector<ToneRequest>(tone.requests.size(), loopPiece(440)));
+
+    // Taken at the piece's end: the string, then pieces at its pitch.
+    click(preset(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pieces(220) >= 2; }, kDeadlineMs));
+    EXPECT_EQ(txtFreq()->text(), QStringLiteral("220"));
+
+    tone.requests.clear();
+    // The click waits for the piece under way, which ends, and none follows.
+    click(chkboucle());
+    ASSERT_TRUE(asleep());
+    EXPECT_FALSE(chkboucle()->isChecked());
+    EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{kEndLoop}));
+}
 
 struct PushRow
 {
@@ -666,7 +667,6 @@ TEST_F(LoopTimerTest, ReleasedDuringAPieceLetsItEndAndNoneFollows)
     click(chkboucle());
     ASSERT_TRUE(asleep());
     EXPECT_FALSE(chkboucle()->isChecked());
-    EXPECT_EQ(ticks, 2) << "the piece's tick, then the one that finds the toggle out";
     EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{loopPiece(440), kEndLoop}));
 }
 
@@ -678,47 +678,39 @@ TEST_F(LoopTimerTest, ReleasedAndPushedInAgainDuringAPieceGoesOn)
         clickLater();
     };
     click(chkboucle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 4; }, kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pieces(440) >= 4; }, kDeadlineMs));
     EXPECT_TRUE(chkboucle()->isChecked());
-    EXPECT_TRUE(timer->isActive());
-    EXPECT_EQ(tone.requests.size(), static_cast<std::size_t>(ticks)) << "one piece per tick";
+    EXPECT_EQ(tone.requests, std::vector<ToneRequest>(tone.requests.size(), loopPiece(440)))
+        << "the loop never ended";
 }
 
-// A close, from the event loop between two pieces or among a tick's pending
-// events, ends the loop as a release does: faded out, and no piece after it.
-TEST_F(LoopTimerTest, ClosingTheWindowFadesTheLoopOutAndPlaysNoMore)
+// A close during a piece, the window's own or posted, ends the loop at the
+// piece's end as a release does: faded out, and no piece after it.
+void LoopTimerTest::closeDuringAPiece(const std::function<void()>& closeIt)
 {
     click(chkboucle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tone.requests.empty(); }, kDeadlineMs));
-    // Among the events the next tick's pending-events step runs.
-    tone.whilePlaying = [this] {
-        tone.whilePlaying = nullptr;
-        QMetaObject::invokeMethod(
-            &form, [this] { form.close(); }, Qt::QueuedConnection);
-    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pieces(440) >= 1; }, kDeadlineMs));
+    tone.requests.clear();
+    closeIt();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.isHidden()) << "closed before the piece's end";
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.isHidden(); }, kDeadlineMs));
     EXPECT_FALSE(timer->isActive());
-    ASSERT_GE(tone.requests.size(), 2u);
-    const auto firstEnd = std::find(tone.requests.begin(), tone.requests.end(), kEndLoop);
-    ASSERT_NE(firstEnd, tone.requests.end());
-    EXPECT_TRUE(std::all_of(tone.requests.begin(), firstEnd,
-                            [](const ToneRequest& r) { return r == loopPiece(440); }));
-    EXPECT_TRUE(std::all_of(firstEnd, tone.requests.end(), [](const ToneRequest& r) {
-        return r == kEndLoop;
-    })) << "no piece once the window closes";
+    EXPECT_EQ(tone.requests, (std::vector<ToneRequest>{kEndLoop}))
+        << "no piece once the window closes";
 }
 
-TEST_F(LoopTimerTest, ClosingTheWindowBetweenTwoPiecesEndsTheLoopAtOnce)
+TEST_F(LoopTimerTest, TheWindowsCloseDuringAPieceEndsTheLoopAtItsEnd)
 {
-    click(chkboucle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tone.requests.empty(); }, kDeadlineMs));
-    const std::size_t pieces = tone.requests.size();
+    closeDuringAPiece([this] { form.close(); });
+}
 
-    form.close();
-
-    EXPECT_FALSE(timer->isActive());
-    ASSERT_EQ(tone.requests.size(), pieces + 1);
-    EXPECT_EQ(tone.requests.back(), kEndLoop);
+TEST_F(LoopTimerTest, APostedCloseDuringAPieceEndsTheLoopAtItsEnd)
+{
+    closeDuringAPiece([this] {
+        QMetaObject::invokeMethod(
+            &form, [this] { form.close(); }, Qt::QueuedConnection);
+    });
 }
 
 TEST_F(MainFormTest, MarkupTypedIntoTheBoxesIsKeptLiterally)
@@ -806,13 +798,14 @@ TEST_F(MainFormTest, ScreenReadersGetANameForEveryControlAndTheToggleStates)
     EXPECT_TRUE(checkable(preset(2)));
     EXPECT_FALSE(checked(chkboucle()));
     EXPECT_FALSE(checked(chkBemol()));
-    click(chkboucle());
     click(chkBemol());
-    EXPECT_TRUE(checked(chkboucle()));
     EXPECT_TRUE(checked(chkBemol()));
     click(preset(2)); // D4: the conversion releases the flat box
     EXPECT_FALSE(checked(chkBemol()));
     EXPECT_TRUE(checked(preset(2)));
+    // Last: the loop it starts holds what comes after it for each piece.
+    click(chkboucle());
+    EXPECT_TRUE(checked(chkboucle()));
 }
 
 bool near(QColor actual, QColor expected, int tolerance)

@@ -42,6 +42,7 @@ protected:
     {
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(box, QString::fromUtf8(keys));
+        ASSERT_TRUE(testing::settled(form));
     }
 
     RecordingTone tone;
@@ -74,6 +75,7 @@ TEST_F(At442, TypedFrequencyGivesTheNearestNoteThere)
 TEST_F(At442, PresetGivesItsStringAtTheReference)
 {
     QTest::mouseClick(control<QPushButton>("optNote0"), Qt::LeftButton);
+    ASSERT_TRUE(testing::settled(form));
     EXPECT_EQ(control<QLineEdit>("txtFreq")->text().toStdString(), "166");
     EXPECT_EQ(control<QLineEdit>("txtNote")->text().toStdString(), "E3");
     EXPECT_EQ(tone.requests.back(), (ToneRequest{166, 200}));

@@ -310,7 +310,9 @@ TEST_F(ScaleTest, NoteCaptionIsDrawnWholeInItsLabel)
     for (const CaptionRow& row : kCaptionRows) {
         SCOPED_TRACE(row.tag);
         flat->setChecked(row.flat);
+        ASSERT_TRUE(testing::settled(form));
         note->setText(QString::fromUtf8(row.note));
+        ASSERT_TRUE(testing::settled(form));
         ASSERT_EQ(label->text().toStdString(), row.caption);
         free.setText(label->text());
         for (const int scale : {1, 2}) {
