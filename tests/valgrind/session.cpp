@@ -123,6 +123,7 @@ int main(int argc, char* argv[])
     settle(*form);
     expect(txtNote->text() == QLatin1String("G12"), "typing 99999");
     typeOver(txtFreq, QStringLiteral("123456"));
+    settle(*form);
     const QString noteOfFiveDigits = txtNote->text();
     QTest::mouseClick(control<QPushButton>(*form, "cmdFreqToNote"), Qt::LeftButton);
     settle(*form);
@@ -132,6 +133,7 @@ int main(int argc, char* argv[])
     for (std::size_t i = 0; i < presets.size(); ++i) {
         const std::string name = "optNote" + std::to_string(i);
         QTest::mouseClick(control<QPushButton>(*form, name.c_str()), Qt::LeftButton);
+        settle(*form);
         expect(txtFreq->text() == QLatin1String(presets[i]), name.c_str());
     }
     QTest::mouseClick(control<QPushButton>(*form, "cmdBeep"), Qt::LeftButton);
