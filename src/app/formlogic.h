@@ -5,10 +5,12 @@
 
 // The window's logic, the same for both windows: what MainForm is made of
 // behind its controls (the converter, the handlers, the rules of Timer1),
-// which handler each control's event runs, what the controls open with and
-// what a close does. A window builds its controls from the design table
-// (windowdesign.h), draws them and hands every event here by the design's
-// names; it decides nothing of what follows.
+// which handler each control's event runs, what the controls open with, what
+// a close does, and what waits while a tone sounds. A window builds its
+// controls from the design table (windowdesign.h), draws them and hands
+// every input and event here by the design's names; it decides nothing of
+// what follows. The window's thread never waits for sound: the tone output
+// reports each tone's end through the event loop (docs/window.md).
 
 #include "converter.h"
 #include "handlers.h"

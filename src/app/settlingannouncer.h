@@ -12,15 +12,15 @@ namespace diapason {
 
 // A screen reader speaks each result it is given whole, and a result given
 // while the user types on comes after the keys that followed it. So a result
-// waits a moment on the window's thread before it is told: the keys typed
-// during a tone wait for its end and are taken then, each of them ahead of
-// the wait, so a result that a later one replaces, or that the user's next
-// action withdraws, is never told; the last of a burst is told once.
+// waits a moment before it is told: a result that a later one replaces, or
+// that the user's next action withdraws, is never told, and the last of a
+// burst is told once. (A key typed during a tone withdraws the result at
+// once, though it waits for the tone's end, app/formlogic.h.)
 class SettlingAnnouncer final : public Announcer
 {
 public:
-    // Long enough for the window to take the input that waited for a tone,
-    // short beside a tone (kConversionToneMs), which already comes first.
+    // Long enough for the next key of a burst, short beside a tone
+    // (kConversionToneMs), which already comes first.
     static constexpr std::chrono::milliseconds kSettle{100};
 
     SettlingAnnouncer(Announcer& announcer, SettleTimer& timer);

@@ -141,8 +141,9 @@ public:
     virtual void stop() = 0;
 };
 
-// Handles every window event already waiting, then returns. Returns false once
-// the window has been closed, so the caller touches it no further.
+// The tick's pending-events step: what waited has been taken when it runs.
+// Returns false once the window has been closed, so the caller touches it no
+// further.
 class EventPump
 {
 public:
@@ -160,8 +161,9 @@ public:
 // (app/formlogic.h) holds the rest of the rules, so that an implementation
 // need not: it starts only a stopped timer and stops only a running one (a
 // start while it runs would put off a tick that is due), drops a tick that
-// comes after a stop or after the window's close, and never runs a tick
-// inside another (the pending-events step of a tick may deliver the next).
+// comes after a stop or after the window's close, stops it while a tone
+// sounds (the tick it would give then comes with the tone's report) and
+// never runs a tick inside another.
 class LoopTimer
 {
 public:

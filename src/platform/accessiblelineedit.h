@@ -13,7 +13,10 @@ namespace diapason {
 // as Qt gives them, and a text interface of our own. Qt 6.4's own one spins
 // for good when asked for the word or the sentence at the end of the text
 // (its boundary search never stops at the end), reports attribute runs that
-// cover no character, and so has its boxes read one character short.
+// cover no character, and so has its boxes read one character short. Seen
+// on Qt 6.4 (Debian 12's); it goes with the first Qt whose own interface
+// passes tests/platform/accessiblelineedittest.cpp without this one
+// (installAccessibleLineEdits() left out).
 //
 // Offsets are QString (UTF-16) indices, as in every QAccessibleTextInterface:
 // the box's own accessibility events (caret moves, insertions, removals) are

@@ -18,7 +18,8 @@ namespace diapason {
 // object it is on (Orca presents the event's text when the object is its
 // locus of focus, and nothing else of the change), with no focus moved and
 // no role or state read out around it. Qt 6.4 has no announcement event, and
-// a live region is heard only in web content.
+// a live region is heard only in web content. It goes with Qt 6.8, whose
+// QAccessibleAnnouncementEvent tells a screen reader a text as it is.
 //
 // The control's description itself stays as it was, asked again it answers
 // what it always does; but a screen reader keeps the event's text as the

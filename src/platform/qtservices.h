@@ -7,9 +7,9 @@
 // The panel bound to the widgets (widgetpanel.h), the texts between the panel
 // and Qt (qttext.h), Qt's own translations (qttranslations.h), the sound
 // layer's log bound to a logging category (soundlogging.h), the ends that
-// come from outside the window (signalexit.h, windowgone.h, toolkitexit.h)
-// and, here, the locale's number conversion, the message box and the
-// pending-events step.
+// come from outside the window (signalexit.h, windowgone.h, toolkitexit.h),
+// the input held for a tone (heldinput.h) and, here, the locale's number
+// conversion, the message box, Timer1 and the posting of the tones' reports.
 // The tone outputs are the sound layer's (src/sound), which knows no Qt.
 // Nothing here decides anything the program does: that lives in core/ and app/.
 

@@ -11,7 +11,9 @@ namespace diapason {
 // box, Shift+End at the end); and a box that Tab selects whole as the focus
 // arrives deselects itself as the focus leaves, which a screen reader
 // announces as "Text unselected" on a box the user selected nothing in.
-// Such events are dropped; every other event goes on as Qt sent it.
+// Such events are dropped; every other event goes on as Qt sent it. Seen on
+// Qt 6.4; it goes with the first Qt whose QLineEdit raises the event only
+// for a change (tests/platform's selection tests, without the filter).
 void installSelectionReports();
 
 } // namespace diapason

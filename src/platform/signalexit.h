@@ -15,10 +15,9 @@ namespace diapason {
 // terminal that started it), end the window as a close does: the loop fades
 // out instead of being cut where it stands.
 //
-// A signal mostly comes while the window's thread is held by a tone, so the
-// handler only writes the signal's number into a pipe; once the thread is
-// free (after the tone: a loop piece's tail sounds on meanwhile), the pipe's
-// notifier calls `end`, which closes the window. Once the program has torn
+// The handler only writes the signal's number into a pipe; the pipe's
+// notifier, on the window's thread, calls `end`, which closes the window as
+// the user's close does, after the tone that sounds. Once the program has torn
 // everything down, exitStatus() has it die of that signal. A thread that
 // never comes back to its event loop is SignalDeadline's (signaldeadline.h).
 //

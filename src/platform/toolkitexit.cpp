@@ -72,8 +72,8 @@ void ToolkitExitTone::setTimbre(Timbre timbre)
 void ToolkitExitTone::atExit()
 {
     ToolkitExitTone* const current = std::exchange(g_current, nullptr);
-    // From another thread, the window's may be inside a tone: the program
-    // then ends as it would have.
+    // From another thread, the window's may be anywhere: the program then
+    // ends as it would have.
     if (current == nullptr || current->m_thread != std::this_thread::get_id() || !current->m_tone) {
         return;
     }

@@ -42,9 +42,8 @@ bool WindowGoneFilter::nativeEventFilter(const QByteArray& eventType, void* mess
         return false;
     }
     m_seen = true;
-    // Now rather than posted: the event comes in a loop tick's pending-events
-    // step, after which a posted call would wait behind the next tick, which
-    // is due, and a whole piece more would sound.
+    // Now rather than posted: the close then waits only for the tone that
+    // sounds, not behind what else is posted.
     m_gone();
     return false;
 }

@@ -25,7 +25,7 @@ enum class DeviceOpening { AtOnce, AtFirstTone };
 std::unique_ptr<ToneOutput> makeSystemToneOutput(DeviceOpening opening);
 
 // The program's end forced from a thread of its own while the window's may
-// be held anywhere, inside a tone too: what the system's outputs sound ends
+// be held anywhere: what the system's outputs sound ends
 // as soon as it can, a loop fading out, and they sound nothing after it.
 // Returns by `giveUpAt`. On Linux only (PulseToneOutput::endNow): a Windows
 // window is never ended by a signal.

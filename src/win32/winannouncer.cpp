@@ -27,8 +27,8 @@ void WinAnnouncer::announce(const Text& text)
         return;
     }
     // The text first: the screen reader asks for the name once it has the
-    // event, and the window's thread may then be held by the next tone. The
-    // same result again is told again: the user asked for it again.
+    // event. The same result again is told again: the user asked for it
+    // again.
     const std::wstring wide = toWide(text);
     SetWindowTextW(m_region, wide.c_str());
     NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, m_region, OBJID_CLIENT, CHILDID_SELF);

@@ -22,10 +22,10 @@ using std::chrono::milliseconds;
 constexpr std::int64_t kQueueAheadFrames = 20 * WaveOutDevice::kBlockFrames; // 100 ms
 
 // A piece's call returns this long before what is queued reaches its end:
-// the window's thread, held by the piece, first takes what was done during
-// it (under Wine some 2 ms for each key and click) and then comes back with
-// its next tick, whose piece or end of the loop takes effect at the end of
-// this piece rather than after a carrying on of that lateness.
+// the window, told of it, first takes the input that waited for the piece
+// (under Wine some 2 ms for each key and click) and then asks for its next
+// tick's piece or the loop's end, which takes effect at the end of this
+// piece rather than after a carrying on of that lateness.
 constexpr std::int64_t kTickAheadFrames = kToneSampleRate / 10; // 100 ms
 
 // A device that has run dry starts again on the next block, and Wine's then
