@@ -13,7 +13,8 @@ namespace diapason {
 // announces as "Text unselected" on a box the user selected nothing in.
 // Such events are dropped; every other event goes on as Qt sent it. Seen on
 // Qt 6.4; it goes with the first Qt whose QLineEdit raises the event only
-// for a change (tests/platform's selection tests, without the filter).
+// for a change (AccessibleLineEditTest.SelectionEventsTellWhatTheUserDid
+// passes without the filter).
 void installSelectionReports();
 
 } // namespace diapason

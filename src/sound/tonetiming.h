@@ -18,6 +18,13 @@ inline constexpr int kToneSampleRate = 48000;
 // fades between.
 inline constexpr std::int64_t kToneSeparationFrames = kToneSampleRate / 500;
 
+// How long a loop piece carries on past its end, on every output, waiting for
+// the next piece to join it: a tick late by 50 ms, a graph cycle at
+// PipeWire's largest quantum and the server's reply all fit in it. The loop
+// then fades out by itself, as the toggle's release would have it; a piece
+// that comes later starts it again, fading in.
+inline constexpr std::int64_t kCarryOnFrames = kToneSampleRate * 3 / 10; // 300 ms
+
 // However its device behaves, a tone's or a piece's call returns within its
 // duration and this much more: a frozen server or a device that stops taking
 // samples is given up in time. The window's report of a tone's end comes

@@ -361,7 +361,7 @@ TEST(FormLogic, ACloseComesAfterTheToneThatSoundsAheadOfWaitingInput)
 struct HoldRow
 {
     const char* tag;
-    bool sounding;        // a tone sounds when the inputs come
+    bool sounding; // a tone sounds when the inputs come
     std::vector<Input> inputs;
     std::vector<bool> now; // each input delivered at once
 };
@@ -392,8 +392,8 @@ TEST(FormLogic, InputThatWouldRunAHandlerWaitsForTheToneInOrder)
         std::vector<int> delivered;
         for (std::size_t i = 0; i < row.inputs.size(); ++i) {
             const int number = static_cast<int>(i);
-            const bool now =
-                form.logic.takeNow(row.inputs[i], [&delivered, number] { delivered.push_back(number); });
+            const bool now = form.logic.takeNow(
+                row.inputs[i], [&delivered, number] { delivered.push_back(number); });
             EXPECT_EQ(now, row.now[i]) << "input " << i;
         }
         EXPECT_TRUE(delivered.empty());

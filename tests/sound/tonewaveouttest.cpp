@@ -561,6 +561,7 @@ constexpr LoopEndRow kLoopEnds[] = {
     {"ended 80 ms after the first piece, by a window busy with keys", 1, 1000, 80ms},
     {"ended 150 ms after the first piece, by a window late", 1, 1000, 150ms},
     {"ended by a piece that cannot sound", 3, 300, 10ms, true},
+    {"never ended: it carries on 300 ms and fades out by itself", 1, 1000, 700ms},
 };
 
 TEST_F(WaveOutTone, LoopFadesOutWithinTwentyMillisecondsOfItsLastPiecesEnd)
@@ -603,10 +604,11 @@ TEST_F(WaveOutTone, LoopFadesOutWithinTwentyMillisecondsOfItsLastPiecesEnd)
         // The pieces, whose fade-in and fade-out feet fall under the
         // threshold, then the fade-out of 4 ms. A call returns 100 ms before
         // its piece is all queued: the loop carries on only for what the
-        // wait took beyond that, and at most 15 ms more (a period of Wine's,
-        // 10 ms, which it reports played at once, and a block being queued).
+        // wait took beyond that, 300 ms at most, and at most 15 ms more (a
+        // period of Wine's, 10 ms, which it reports played at once, and a
+        // block being queued).
         const double pieces = row.pieces * row.pieceMs;
-        const double late = std::max(0.0, waited - 100.0);
+        const double late = std::min(300.0, std::max(0.0, waited - 100.0));
         EXPECT_GE(segments[0].milliseconds(), pieces - 1.5);
         EXPECT_LE(segments[0].milliseconds(), pieces + late + 15.0 + 4.0)
             << "waited " << waited << " ms";

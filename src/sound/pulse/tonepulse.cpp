@@ -32,6 +32,7 @@ using std::chrono::milliseconds;
 // call may overrun.
 constexpr milliseconds kTakeGrace{170};
 constexpr milliseconds kAnswerGrace{50};
+static_assert(kTakeGrace + kAnswerGrace < kToneOverrunAtMost);
 
 // From the tone's end on, the shortest time between two questions whether
 // the server has taken the last sample.

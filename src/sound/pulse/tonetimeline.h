@@ -42,10 +42,6 @@ inline constexpr std::int64_t kJoinAheadFrames = kToneSampleRate / 200; // 5 ms
 // cycles from the read index, for a write held up on a loaded machine.
 inline constexpr std::int64_t kHeardChangeAheadFrames = kToneSampleRate / 50; // 20 ms
 
-// How long a loop piece carries on past its end, waiting for the next piece
-// to join it: a tick late by 50 ms, a graph cycle at the largest quantum and
-// the server's reply all fit in it. The fade-out follows.
-inline constexpr std::int64_t kCarryOnFrames = kToneSampleRate * 3 / 10; // 300 ms
 // What a piece that replaces an unplayed one carries on with: a server that
 // stalled may, once it goes on, race through what is queued before the next
 // tick can end the loop; the next piece after it then fades in, if late.

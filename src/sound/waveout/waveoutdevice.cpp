@@ -223,13 +223,18 @@ void WaveOutDevice::endLoop()
         return;
     }
     // After the last piece queued, all of it.
-    m_loop->fadeOutAt(m_loopQueued);
+    fadeLoopOutAt(m_loopQueued);
+    wake();
+}
+
+void WaveOutDevice::fadeLoopOutAt(std::int64_t frame)
+{
+    m_loop->fadeOutAt(frame);
     Segment fade;
     fade.fadingLoop = std::move(m_loop);
     m_pending.push_back(std::move(fade));
     m_pending.push_back({0, kPeriodFlushFrames, 0, std::nullopt});
     m_loop.reset();
-    wake();
 }
 
 bool WaveOutDevice::waitPlayed(std::int64_t frame, Clock::time_point deadline)
@@ -384,6 +389,13 @@ void WaveOutDevice::fill(std::unique_lock<std::mutex>& lock)
 // loop while it carries on. How many frames that was; 0 when there is none.
 std::int64_t WaveOutDevice::render(std::span<std::int16_t> out)
 {
+    // A loop that no piece has joined for kCarryOnFrames after its last one
+    // fades out by itself there.
+    if (m_loop && m_pending.empty() &&
+        m_loop->rendered() + static_cast<std::int64_t>(out.size()) >
+            m_loopQueued + kCarryOnFrames) {
+        fadeLoopOutAt(m_loopQueued + kCarryOnFrames);
+    }
     std::size_t filled = 0;
     while (filled < out.size() && !m_pending.empty()) {
         Segment& segment = m_pending.front();

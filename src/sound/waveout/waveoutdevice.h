@@ -102,6 +102,8 @@ private:
     void readPosition(std::unique_lock<std::mutex>& lock);
     void fill(std::unique_lock<std::mutex>& lock);
     std::int64_t render(std::span<std::int16_t> out);
+    // The loop fades out from its `frame` on and is then gone; under m_mutex.
+    void fadeLoopOutAt(std::int64_t frame);
     std::int64_t pendingFrames() const;
     std::int64_t leadIn() const;
     void wake() const { ::SetEvent(m_event); }
