@@ -74,8 +74,10 @@ std::optional<Input> keyInput(UINT message, WPARAM key, InputTarget target, bool
     if (key == VK_TAB && !controlDown) {
         return Input::Move;
     }
+    const bool release = message == WM_KEYUP || message == WM_SYSKEYUP;
     if (target == InputTarget::Box) {
-        return movesCaret(key, controlDown) ? Input::Move : Input::Edit;
+        // A box's key edits as it goes down; a button's release is its click.
+        return release || movesCaret(key, controlDown) ? Input::Move : Input::Edit;
     }
     return Input::Activation;
 }

@@ -25,8 +25,9 @@ enum class InputTarget { Box, Button, Window };
 
 // What a message for one of the window's controls would do; nothing for what
 // may go on whatever sounds (a modifier alone, the pointer's moves, the
-// system menu's keys, painting, a question). A key's release is what its
-// press is. `controlDown`: Ctrl is held.
+// system menu's keys, painting, a question). A key's release in a box only
+// follows its press; on a button it is the click. `controlDown`: Ctrl is
+// held.
 std::optional<Input> inputOf(UINT message, WPARAM wParam, InputTarget target, bool controlDown);
 
 // What the main message loop and a kept message's later dispatch both do

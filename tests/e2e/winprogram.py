@@ -157,8 +157,7 @@ class Probe:
 
 
 class WindowsProgram(Driver):
-    # An action waits for a tone's end, up to a second, and Wine takes a
-    # while to start a program.
+    # Wine takes a while to start a program.
     TIMEOUT = 20.0
 
     def __init__(self, session, path, probe_path, *arguments, title=TITLE):

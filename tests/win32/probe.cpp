@@ -4,8 +4,9 @@
 // The tests' eyes on the Windows window, as a tool that reads another
 // program's windows sees it: it finds the window by its class and each
 // control by its id, and asks them with the messages any program may send
-// (WM_GETTEXT, BM_GETCHECK), which the window answers on its own thread,
-// once that thread is free: after a tone, as a screen reader's question.
+// (WM_GETTEXT, BM_GETCHECK), which the window answers on its own thread as
+// soon as the thread takes them, a tone sounding or not, as a screen
+// reader's question.
 //
 // One question a line on standard input, one answer a line of JSON on
 // standard output:
@@ -24,9 +25,10 @@
 //   settext CONTROL TEXT   WM_SETTEXT, as a screen reader's action writes
 //   gone     once no window of Diapason's class is left, as a program that
 //            finds Diapason by its window sees it (asked every millisecond)
-//   idle           once the window's thread is free: a command of no
-//                  control, which changes nothing and, as every action,
-//                  is answered only once a tone under way has ended
+//   idle           once the window's thread has taken it: a command of
+//                  no control, which changes nothing, a round trip
+//                  through the window's thread (an action during a tone
+//                  is answered at once too; what it does waits)
 //   listen   from then on, what a screen reader hears of the window's
 //            process: its live-region changes
 //   told     the live-region changes heard since the last `told`: each the

@@ -26,6 +26,7 @@ using testing::CLocaleNumbers;
 using testing::InMemoryPanel;
 using testing::RecordingMessages;
 using testing::RecordingTimer;
+using testing::utf8;
 
 struct InputRow
 {
@@ -44,7 +45,9 @@ TEST(WinInput, EachMessageIsTheInputItWouldBe)
     const InputRow table[] = {
         {"a digit typed in a box", WM_CHAR, L'4', Box, false, Input::Edit},
         {"its key", WM_KEYDOWN, '4', Box, false, Input::Edit},
-        {"its key's release", WM_KEYUP, '4', Box, false, Input::Edit},
+        {"its key's release", WM_KEYUP, '4', Box, false, Input::Move},
+        {"Delete's release", WM_KEYUP, VK_DELETE, Box, false, Input::Move},
+        {"an Alt key's release in a box", WM_SYSKEYUP, 'P', Box, false, Input::Move},
         {"Backspace", WM_CHAR, L'\b', Box, false, Input::Edit},
         {"Delete", WM_KEYDOWN, VK_DELETE, Box, false, Input::Edit},
         {"Shift+Insert pastes", WM_KEYDOWN, VK_INSERT, Box, false, Input::Edit},
@@ -63,6 +66,7 @@ TEST(WinInput, EachMessageIsTheInputItWouldBe)
         {"Ctrl+Insert copies", WM_KEYDOWN, VK_INSERT, Box, true, Input::Move},
         {"an arrow among the strings", WM_KEYDOWN, VK_RIGHT, Button, false, Input::Activation},
         {"Space on a button", WM_KEYDOWN, VK_SPACE, Button, false, Input::Activation},
+        {"its release, the click", WM_KEYUP, VK_SPACE, Button, false, Input::Activation},
         {"a mnemonic", WM_SYSCHAR, L'p', Button, false, Input::Activation},
         {"the Menu key on the loudspeaker", WM_KEYDOWN, VK_APPS, Button, false, Input::Activation},
         {"Shift alone", WM_KEYDOWN, VK_SHIFT, Box, false, none},
@@ -108,11 +112,17 @@ private:
 };
 
 int g_clicks = 0;
+// The box's change as the window hands it on, when a test binds it.
+std::function<void()> g_boxChanged;
 
 LRESULT CALLBACK countingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
         ++g_clicks;
+        return 0;
+    }
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && g_boxChanged) {
+        g_boxChanged();
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -155,6 +165,7 @@ protected:
     }
     void TearDown() override
     {
+        g_boxChanged = nullptr;
         DestroyWindow(m_window);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -258,6 +269,36 @@ TEST_F(HeldInputTest, AKeysReleaseFollowsItsPressThatWentThrough)
     EXPECT_FALSE(pushed());
     m_tone.end();
     EXPECT_EQ(g_clicks, 2);
+}
+
+class RecordingAnnouncer final : public Announcer
+{
+public:
+    std::vector<std::string> told;
+    void announce(const Text& text) override { told.push_back(utf8(text)); }
+};
+
+TEST_F(HeldInputTest, AKeyTypedDuringAToneTellsItsResultOnceTaken)
+{
+    // The box is the frequency box: its text goes to the panel and converts.
+    m_panel.load(U"", U"44", 0);
+    m_panel.onFreqChange = [this] { m_logic.raise("txtFreq", FormEvent::Change); };
+    g_boxChanged = [this] {
+        const std::wstring text = boxText();
+        m_panel.typeFreq(Text(text.begin(), text.end()));
+    };
+    sound();
+    RecordingAnnouncer announcer;
+    m_logic.announceTo(announcer);
+    type(m_box, '0');
+    EXPECT_TRUE(announcer.told.empty());
+
+    // The key converts as it is taken; its release, still waiting behind
+    // the tone that the result sounds, changes nothing and overtakes nothing.
+    m_tone.end();
+    EXPECT_EQ(boxText(), L"440");
+    EXPECT_EQ(m_tone.played, 2);
+    EXPECT_EQ(announcer.told, (std::vector<std::string>{"la 4, 440 Hz"}));
 }
 
 // The thread's keyboard as it is when the loop takes the next message.
