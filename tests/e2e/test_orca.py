@@ -371,6 +371,13 @@ ROWS = [
                     ("orca", ["440"]),
                     ("keys", "BackSpace"), ("panel", {"txtFreq": "44", "txtNote": "F1"})],
      ON_FREQ_BOX + ["Text unselected.", "440", "440", "fa 1, 44 Hz"], [], []),
+    # Orca's flat review key (KP_Subtract) goes to Orca first; typed during
+    # the first digit's tone, it never reaches the box, and the second digit
+    # is taken at the tone's end.
+    ("4 and the flat review key, twice, during a tone: the box takes the digits only",
+     TO_FREQ_BOX + [("keys", "4", "KP_Subtract", "4", "KP_Subtract"),
+                    ("panel", {"txtFreq": "44", "txtNote": "F1"})],
+     ON_FREQ_BOX, ["Nombre erroné"], []),
     ("a box left by Tab, and entered and left again: no unselection told",
      TO_FREQ_BOX + [("keys", "Tab"), ("focus", "cmdFreqToNote"), ("orca", [ON_BUTTON]),
                     ("keys", "shift+Tab"), ("focus", "txtFreq"), ("orca", ["Fréquence text."]),
@@ -473,16 +480,19 @@ class OrcaTest(Scenario):
         start = program.mark()
         program.key("space")
         onset = program.wait_onsets(start, 1)
-        # Into the second piece: the Tab is taken at its end, and Orca asks
-        # about the string during the third.
+        # Into the second piece.
         program.recording.wait_until(onset + SAMPLE_RATE * 11 // 10)
         since = reader.mark()
         debug_since = len(reader.debug_lines())
+        pressed_at = program.recording.position()
         program.key("Tab")
         heard = reader.wait_said(["E check box not checked."], since, "Orca on the string")
         spoken_at = program.recording.position()
-        sys.stderr.write("the Tab during the loop: Orca spoke %r after %.2f s of loop\n" % (
-            heard, (spoken_at - onset) / SAMPLE_RATE))
+        sys.stderr.write("the Tab during the loop: Orca spoke %r %.2f s after the key\n" % (
+            heard, (spoken_at - pressed_at) / SAMPLE_RATE))
+        # A move of the focus waits for no piece: spoken in the piece it was
+        # pressed in.
+        self.assertLess(spoken_at, onset + 2 * SAMPLE_RATE, "the Tab waited for the piece")
         self.assertTrue(program.checked("chkboucle"), "the loop ended before Orca spoke")
         program.click("chkboucle")
         program.wait_panel(chkboucle=False)
