@@ -262,6 +262,8 @@ def loop_cost(args, desktop, processes, log, sound):
         desktop.forget(monitor)
     desktop.recording = None
     env = client_env(desktop, desktop.display)
+    if args.accessibility:
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     path = sine_file(desktop.logs, 440, args.cost_seconds + 4)
 
     def cost(pid):
@@ -476,13 +478,16 @@ def main():
                         help="the servers the sound is measured on (default: both)")
     idle.add_arguments(parser)
     parser.add_argument("--only", choices=("startup", "cpu", "idle", "sound"), action="append")
+    parser.add_argument("--accessibility", action="store_true",
+                        help="an accessibility bus on the desktop, the window's bridge on, "
+                             "as with a screen reader running")
     parser.add_argument("--details", action="store_true")
     parser.add_argument("--keep", action="store_true", help="keep the logs' directory")
     args = parser.parse_args()
 
-    # No accessibility bus: the two programs start as on a desktop without
-    # a screen reader. The recording reads in 2 ms fragments.
-    desktop = Desktop(accessibility=False, recording_latency_ms=2)
+    # No accessibility bus unless asked: the two programs start as on a
+    # desktop without a screen reader. The recording reads in 2 ms fragments.
+    desktop = Desktop(accessibility=args.accessibility, recording_latency_ms=2)
     processes = Processes()
     try:
         desktop.start(sound=False)
