@@ -31,6 +31,13 @@ inline constexpr std::int64_t kCarryOnFrames = kToneSampleRate * 3 / 10; // 300 
 // within the same bound, even from a call that never returns.
 inline constexpr std::chrono::milliseconds kToneOverrunAtMost{250};
 
+// How many frames play in `time` at kToneSampleRate, rounded down.
+constexpr std::int64_t durationToFrames(std::chrono::steady_clock::duration time)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(time).count() * kToneSampleRate /
+           1'000'000;
+}
+
 // How long `frames` last at kToneSampleRate, to the microsecond below.
 constexpr std::chrono::steady_clock::duration framesToDuration(std::int64_t frames)
 {

@@ -240,5 +240,33 @@ INSTANTIATE_TEST_SUITE_P(
                               true}),
     [](const ::testing::TestParamInfo<JoinRow>& row) { return tagOf(row.param.tag); });
 
+struct LateEndRow
+{
+    const char* tag;
+    StreamIndices said;
+    std::int64_t lateFrames;
+    std::optional<std::int64_t> endAt;
+};
+
+// The fade-out keeps what a write may come late by on top of its 20 ms, from
+// the read index told; where that lands in the carrying on's own fade-out,
+// that one plays.
+TEST(LoopEnd, KeepsWhatAWriteMayComeLateByAheadOfTheReadIndex)
+{
+    const LateEndRow rows[] = {
+        {"answered at once", {.write = 70592, .read = 48000}, 0, 48960},
+        {"a round trip of 5 ms, twice kept", {.write = 70592, .read = 48000}, 480, 49440},
+        {"early: the piece's end still ahead", {.write = 70592, .read = 46000}, 480, 48000},
+        {"late near the carrying on's own fade-out",
+         {.write = 70592, .read = 61000},
+         960,
+         std::nullopt},
+    };
+    for (const LateEndRow& row : rows) {
+        SCOPED_TRACE(row.tag);
+        EXPECT_EQ(placeLoopEnd(kFirstPiece, row.said, row.lateFrames), row.endAt);
+    }
+}
+
 } // namespace
 } // namespace diapason

@@ -298,13 +298,19 @@ void PulseToneOutput::Connection::endLoop(Clock::time_point giveUpAt)
     const PulseSession::Lock lock(m_session);
     std::optional<LoopLayout> loop;
     std::swap(loop, m_timeline.loop());
+    const Clock::time_point asked = Clock::now();
     if (!m_originKnown || m_session.broken() ||
-        !m_session.answers(std::min(giveUpAt, Clock::now() + PulseSession::kConnectBudget))) {
+        !m_session.answers(std::min(giveUpAt, asked + PulseSession::kConnectBudget))) {
         // What carries on fades out by itself.
         return;
     }
+    // The write takes about as long to reach the server as the answer took
+    // to come: twice that is kept on top, so that a loaded machine's write
+    // still lands ahead of where the server reads.
+    const std::int64_t roundTrip = durationToFrames(Clock::now() - asked);
     const std::optional<StreamIndices> said = m_session.indices();
-    const std::optional<std::int64_t> at = said ? placeLoopEnd(*loop, *said) : std::nullopt;
+    const std::optional<std::int64_t> at =
+        said ? placeLoopEnd(*loop, *said, 2 * roundTrip) : std::nullopt;
     const std::int64_t fadeFrames = m_loopTone->fadeFrames();
     if (!at) {
         m_timeline.toneTaken(loop->fadeAt + fadeFrames);

@@ -34,9 +34,10 @@ LoopPlace placeLoopPiece(const LoopLayout& loop, StreamIndices said, std::int64_
     return {LoopPlace::Kind::Restart, std::max(at, loop.fadeAt + fadeFrames)};
 }
 
-std::optional<std::int64_t> placeLoopEnd(const LoopLayout& loop, StreamIndices said)
+std::optional<std::int64_t> placeLoopEnd(const LoopLayout& loop, StreamIndices said,
+                                         std::int64_t lateFrames)
 {
-    const std::int64_t at = joinPoint(loop, said, kHeardChangeAheadFrames);
+    const std::int64_t at = joinPoint(loop, said, kHeardChangeAheadFrames + lateFrames);
     if (at >= loop.fadeAt) {
         return std::nullopt;
     }

@@ -78,9 +78,11 @@ struct LoopPlace
 LoopPlace placeLoopPiece(const LoopLayout& loop, StreamIndices said, std::int64_t fadeFrames,
                          bool changesSound = false);
 
-// Where the loop's fade-out goes: as a join that changes the pitch would, and
-// nowhere when the carrying on has begun its own fade-out.
-std::optional<std::int64_t> placeLoopEnd(const LoopLayout& loop, StreamIndices said);
+// Where the loop's fade-out goes: as a join that changes the pitch would,
+// `lateFrames` further on (what a write held up on a loaded machine may come
+// late by), and nowhere when the carrying on has begun its own fade-out.
+std::optional<std::int64_t> placeLoopEnd(const LoopLayout& loop, StreamIndices said,
+                                         std::int64_t lateFrames = 0);
 
 class ToneTimeline
 {
