@@ -258,6 +258,25 @@ TEST_F(HeldInputTest, AClickOnTheButtonDuringAToneIsDeliveredAfterIt)
     EXPECT_EQ(m_tone.requests, (std::vector<testing::ToneRequest>{{440, 200}, {440, 200}}));
 }
 
+TEST_F(HeldInputTest, AKeptKeyGoesToTheBoxWithTheFocusWhenItsTurnComes)
+{
+    m_freq->setFocus();
+    m_freq->setCursorPosition(3);
+    sound();
+    // A key in the frequency box, a click in the note box, a key: the click
+    // waits behind the first key, and the second key is typed while the
+    // focus is still in the frequency box.
+    type(Qt::Key_2);
+    clickEnd(m_note);
+    type(Qt::Key_5);
+    EXPECT_EQ(QApplication::focusWidget(), m_freq) << "the waiting click moved the focus";
+
+    endTones();
+    EXPECT_EQ(m_freq->text(), QStringLiteral("4402"));
+    EXPECT_EQ(m_note->text(), QStringLiteral("A45"));
+    EXPECT_EQ(QApplication::focusWidget(), m_note);
+}
+
 TEST_F(HeldInputTest, NothingWaitsWhenNoToneSounds)
 {
     m_note->setCursorPosition(2);
