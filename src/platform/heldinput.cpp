@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -67,7 +68,11 @@ bool movesCaret(const QKeyEvent& key)
 
 } // namespace
 
-HeldInput::HeldInput(FormLogic& logic, QObject* parent) : QObject(parent), m_logic(logic) {}
+HeldInput::HeldInput(FormLogic& logic, QObject* parent) : QObject(parent), m_logic(logic)
+{
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget* old, QWidget* /*now*/) { m_focusBefore = old; });
+}
 
 void HeldInput::watchBox(QWidget& box)
 {
@@ -121,6 +126,17 @@ bool HeldInput::eventFilter(QObject* watched, QEvent* event)
     if (control == nullptr) {
         return false;
     }
+    if (event->type() == QEvent::FocusIn &&
+        static_cast<const QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+        m_clickFocused = control;
+        return false;
+    }
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    // Given by this press, if by any.
+    QWidget* const clickFocused = press ? m_clickFocused.data() : nullptr;
+    if (press) {
+        m_clickFocused = nullptr;
+    }
     const std::optional<Input> input = inputOf(m_boxes.contains(watched), *event);
     if (!input) {
         return false;
@@ -132,20 +148,29 @@ bool HeldInput::eventFilter(QObject* watched, QEvent* event)
     const bool followsFocus =
         (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
         control->hasFocus();
-    const bool now =
-        m_logic.takeNow(*input, [target = QPointer<QWidget>(control), copy, followsFocus] {
-            QWidget* to = target;
-            if (QWidget* const focus = QApplication::focusWidget();
-                followsFocus && focus != nullptr && target != nullptr &&
-                focus->window() == target->window()) {
-                to = focus;
-            }
-            if (to != nullptr) {
-                QCoreApplication::sendEvent(to, copy.get());
-            }
-        });
+    const bool now = m_logic.takeNow(*input, [target = QPointer<QWidget>(control), copy,
+                                              followsFocus, focuses = clickFocused == control] {
+        QWidget* to = target;
+        if (QWidget* const focus = QApplication::focusWidget();
+            followsFocus && focus != nullptr && target != nullptr &&
+            focus->window() == target->window()) {
+            to = focus;
+        }
+        if (focuses && target != nullptr) {
+            // A copy is not the window system's: Qt gives it no focus.
+            target->setFocus(Qt::MouseFocusReason);
+        }
+        if (to != nullptr) {
+            QCoreApplication::sendEvent(to, copy.get());
+        }
+    });
     if (now && event->type() == QEvent::KeyPress) {
         m_keysThrough.insert(static_cast<const QKeyEvent*>(event)->key());
+    }
+    if (!now && clickFocused == control && QApplication::focusWidget() == control &&
+        m_focusBefore != nullptr && m_focusBefore->window() == control->window()) {
+        // The click waits: so does the focus it moved.
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
     }
     return !now;
 }

@@ -12,6 +12,7 @@
 #include "formlogic.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <optional>
 
@@ -39,6 +40,11 @@ private:
 
     FormLogic& m_logic;
     QSet<QObject*> m_boxes;
+    // Qt gives a clicked control the focus before any filter sees the click.
+    // The control a press has just given it to, and the widget that had it:
+    // a click that waits gives it back, and takes it in its turn.
+    QPointer<QWidget> m_clickFocused;
+    QPointer<QWidget> m_focusBefore;
     // Keys whose press went through: their release follows it.
     QSet<int> m_keysThrough;
 };
