@@ -79,13 +79,20 @@ class FaultScenario(Scenario):
         program.recording.wait_until(onset + SAMPLE_RATE * 3 // 2)
         program.click("chkboucle")
         self.wait_shows(chkboucle=False)
-        heard = program.tones_since(start)
-        whole = [tone for tone in at_the_new_pitch(heard) if not tone.cut]
-        self.assertEqual(len(whole), 1,
+        samples = program.recording.samples(start, program.mark())
+        heard = tones.find_tones(samples, SAMPLE_RATE)
+        # A new server's recording starts once the server does, and the
+        # window may be playing to it by then: the loop's start may lie
+        # before the recording's. Its end may not.
+        edge = int(tones.MIN_GAP_MS * SAMPLE_RATE / 1000)
+        ends = [tone for tone in at_the_new_pitch(heard) if tone.end < len(samples) - edge]
+        self.assertEqual(len(ends), 1,
                          "not one loop heard after the server came back: %s" % heard)
+        loop = ends[0]
         # One tone through its pieces, the one under way at the release the last.
-        self.assertGreaterEqual(whole[0].duration_ms, 2 * PIECE_MS - 1.5, str(whole[0]))
-        self.assertLess(whole[0].duration_ms, 3 * PIECE_MS, str(whole[0]))
+        if loop.start > edge:
+            self.assertGreaterEqual(loop.duration_ms, 2 * PIECE_MS - 1.5, str(loop))
+        self.assertLess(loop.duration_ms, 3 * PIECE_MS, str(loop))
 
 
 class NoServerTest(FaultScenario):
