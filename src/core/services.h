@@ -15,8 +15,6 @@
 
 namespace diapason {
 
-// Sounds a frequency for a duration and returns once the tone has ended.
-// It never reports a failure: a tone that cannot be sounded is silence.
 // The colour of every tone: the pure sine, the default, or a tone rich in
 // harmonics, whose pitch a small loudspeaker carries even where it cannot
 // play the fundamental.
@@ -25,6 +23,8 @@ enum class Timbre {
     Rich,
 };
 
+// Sounds a frequency for a duration and returns once the tone has ended.
+// It never reports a failure: a tone that cannot be sounded is silence.
 class ToneOutput
 {
 public:

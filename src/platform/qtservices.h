@@ -11,7 +11,9 @@
 // the input held for a tone (heldinput.h) and, here, the locale's number
 // conversion, the message box, Timer1 and the posting of the tones' reports.
 // The tone outputs are the sound layer's (src/sound), which knows no Qt.
-// Nothing here decides anything the program does: that lives in core/ and app/.
+// What the program does is decided in core/ and app/; what is decided here is
+// how Qt is made to do it: which Qt event is which input (heldinput.h), how
+// wide the message box is for its title to read whole.
 
 #include "services.h"
 

@@ -21,7 +21,8 @@ class WaveOutDevice;
 // pieces follow each other with nothing between them. A tone returns once
 // the device has played it, by its position and not only its blocks'
 // return, so that a program that exits right after loses none of it; the
-// output's destruction plays out what is still queued, within 300 ms.
+// output's destruction plays out what is still queued, within kCloseBudget
+// (400 ms).
 // Without a device, or when it fails, a tone is silence of the same length,
 // and the device is tried again at the next one. However the device
 // behaves, a call returns within its duration + 250 ms (a tone asked while
@@ -37,7 +38,7 @@ public:
         // How long past a tone's end the device may take to have played it.
         std::chrono::milliseconds playGrace{200};
         // Whether the device begins opening at construction rather than at
-        // the first tone: opening takes a while (Wine's first, some 300 ms),
+        // the first tone: opening takes a while (Wine's first, some 350 ms),
         // which a first tone would spend in silence.
         bool openAtOnce = false;
     };
