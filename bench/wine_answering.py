@@ -38,8 +38,8 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 # Windows build writes it; read as the harness is imported.
 os.environ.setdefault("DIAPASON_DESIGN_JSON", os.path.join(WINDOWS, "window-design.json"))
 
-from answering import (QUESTION_MEDIAN_MS, QUESTION_SLOWEST_MS, loop_off, loop_on,  # noqa: E402
-                       ms, quantile)
+from answering import (PIECE_MS, QUESTION_MEDIAN_MS, QUESTION_SLOWEST_MS, loop_off,  # noqa: E402
+                       loop_on, ms, quantile)
 from desktop import Desktop  # noqa: E402
 from driver import TITLE  # noqa: E402
 from winprogram import WindowsProgram, WineSession  # noqa: E402
@@ -47,11 +47,14 @@ from winprogram import WindowsProgram, WineSession  # noqa: E402
 # Answered by the probe itself: the window it reads stays the same.
 PIPE_ALONE = "choose " + TITLE
 PIPE = "the probe's pipe alone"
+# The questions --details lists one by one.
+SLOW_MS = 10.0
 
 
 def ask(program, seconds):
-    """{what: [(ms through the pipe, ms inside the probe)]} for `seconds` of
-    bursts of ten questions every 20 ms, and the pipe alone once a burst."""
+    """{what: [(ms through the pipe, ms inside the probe, when asked in ns)]}
+    for `seconds` of bursts of ten questions every 20 ms, and the pipe alone
+    once a burst."""
     found = collections.defaultdict(list)
     end = time.monotonic() + seconds
     while time.monotonic() < end:
@@ -62,10 +65,10 @@ def ask(program, seconds):
             took = ms(time.monotonic_ns() - asked)
             if not reply.get("answered"):
                 raise RuntimeError("%s: no answer (%s)" % (what, reply))
-            found[what].append((took, reply["ms"]))
+            found[what].append((took, reply["ms"], asked))
         asked = time.monotonic_ns()
         program.ask(PIPE_ALONE)
-        found[PIPE].append((ms(time.monotonic_ns() - asked), 0.0))
+        found[PIPE].append((ms(time.monotonic_ns() - asked), 0.0, asked))
         time.sleep(max(0.0, burst + 0.02 - time.monotonic()))
     return found
 
@@ -74,14 +77,14 @@ def a_round(args, session):
     program = WindowsProgram(session, args.program, args.probe)
     try:
         idle = ask(program, args.seconds)
-        loop_on(program)
+        onset = program.recording.time_of(loop_on(program))
         during = ask(program, args.seconds)
         if not program.checked("chkboucle"):
             raise RuntimeError("the loop stopped while asked")
         loop_off(program)
     finally:
         program.close()
-    return idle, during
+    return idle, during, onset
 
 
 def questions(found):
@@ -112,8 +115,8 @@ def report(args, rounds):
     print("|---|---|---|---|---|---|---|---|")
     for when, found in zip(("loop off", "during pieces"), pooled):
         times = questions(found)
-        through = [t for t, _ in times]
-        inside = [t for _, t in times]
+        through = [t[0] for t in times]
+        inside = [t[1] for t in times]
         met = (statistics.median(through) <= QUESTION_MEDIAN_MS and
                max(through) <= QUESTION_SLOWEST_MS)
         goals.append(met)
@@ -121,7 +124,7 @@ def report(args, rounds):
             when, len(through), figures(through), statistics.median(inside), max(inside),
             QUESTION_MEDIAN_MS, QUESTION_SLOWEST_MS, "yes" if met else "**no**"))
     for when, found in zip(("loop off", "during pieces"), pooled):
-        through = [t for t, _ in found[PIPE]]
+        through = [t[0] for t in found[PIPE]]
         print("| %s, %s | %d | %s | | | |" % (PIPE, when, len(through), figures(through)))
     print()
     print("Each question, through the pipe (inside the probe), median / slowest:")
@@ -131,21 +134,29 @@ def report(args, rounds):
     for what, _ in WindowsProgram.SCREEN_READER_QUESTIONS:
         cells = []
         for found in pooled:
-            through = [t for t, _ in found[what]]
-            inside = [t for _, t in found[what]]
+            through = [t[0] for t in found[what]]
+            inside = [t[1] for t in found[what]]
             cells.append("%.2f / %.1f ms (%.2f / %.1f)" % (
                 statistics.median(through), max(through), statistics.median(inside),
                 max(inside)))
         print("| %s | %s |" % (what, " | ".join(cells)))
     print()
     if args.details:
-        print("Each round, through the pipe, median / slowest:")
+        print("Each round, through the pipe, median / slowest; the questions slower than "
+              "%g ms, and during pieces how far into its piece each was asked:" % SLOW_MS)
         print()
-        for number, round_ in enumerate(rounds, 1):
+        for number, (idle, during, onset) in enumerate(rounds, 1):
             print("- round %d: %s" % (number, "; ".join(
-                "%s %.2f / %.1f ms" % (when, statistics.median([t for t, _ in questions(found)]),
-                                       max(t for t, _ in questions(found)))
-                for when, found in zip(("loop off", "during pieces"), round_))))
+                "%s %.2f / %.1f ms" % (when, statistics.median([t[0] for t in questions(found)]),
+                                       max(t[0] for t in questions(found)))
+                for when, found in (("loop off", idle), ("during pieces", during)))))
+            for when, found in (("loop off", idle), ("during pieces", during)):
+                for what, times in found.items():
+                    for took, _, asked in times:
+                        if took > SLOW_MS:
+                            into = (" %.0f ms into a piece" % (ms(asked - onset) % PIECE_MS)
+                                    if found is during else "")
+                            print("  - %s, %s: %.1f ms%s" % (when, what, took, into))
         print()
     return all(goals)
 
