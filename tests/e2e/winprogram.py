@@ -224,23 +224,27 @@ class WindowsProgram(Driver):
             raise AssertionError("%r: no answer (%s)" % (question, reply))
         return reply["value"]
 
+    # Ten questions a screen reader asks, as (what, the probe's line). A
+    # name, a role, states and a value through the accessible object, Wine's
+    # own for a standard control, made in the asking process, which asks the
+    # window with messages; the others as messages sent to the control.
+    SCREEN_READER_QUESTIONS = [
+        ("a name", "ask name chkboucle"),
+        ("a role", "ask role txtNote"),
+        ("states", "ask states chkboucle"),
+        ("a value", "ask value txtFreq"),
+        ("a text", "ask text txtFreq"),
+        ("a length", "ask length txtNote"),
+        ("a check", "ask check chkboucle"),
+        ("a button's state", "ask state optNote0"),
+        ("the selection", "ask selection txtNote"),
+        ("a caption", "ask text labelFreq"),
+    ]
+
     def screen_reader_questions(self):
-        """Ten questions a screen reader asks, as (what, call): each returns
-        the answer. Through the accessible object, Wine's own for a
-        standard control, made in the asking process from the window's
-        answers to the messages below."""
-        return [
-            ("a name", lambda: self.answer("ask name chkboucle")),
-            ("a role", lambda: self.answer("ask role txtNote")),
-            ("states", lambda: self.answer("ask states chkboucle")),
-            ("a value", lambda: self.answer("ask value txtFreq")),
-            ("a text", lambda: self.answer("ask text txtFreq")),
-            ("a length", lambda: self.answer("ask length txtNote")),
-            ("a check", lambda: self.answer("ask check chkboucle")),
-            ("a button's state", lambda: self.answer("ask state optNote0")),
-            ("the selection", lambda: self.answer("ask selection txtNote")),
-            ("a caption", lambda: self.answer("ask text labelFreq")),
-        ]
+        """SCREEN_READER_QUESTIONS as (what, call): each returns the answer."""
+        return [(what, lambda line=line: self.answer(line))
+                for what, line in self.SCREEN_READER_QUESTIONS]
 
     # --- acting, as a screen reader does
 
