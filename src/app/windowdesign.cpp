@@ -16,6 +16,12 @@ const Control* findControl(std::string_view name)
     return found == kControls.end() ? nullptr : &*found;
 }
 
+bool carriesTimbreMenu(std::string_view name)
+{
+    return std::find(kTimbreMenuControls.begin(), kTimbreMenuControls.end(), name) !=
+           kTimbreMenuControls.end();
+}
+
 namespace {
 
 bool isColour(std::uint32_t colour) { return colour != kSystemColour && colour != kTransparent; }

@@ -134,6 +134,13 @@ inline constexpr std::array<Control, 16> kControls = {{
 // nullptr for a name that is not in the table.
 const Control* findControl(std::string_view name);
 
+// The controls that sound carry the timbre menu (the right button, the Menu
+// key or Shift+F10 on them), in both windows: what it chooses is how they
+// sound.
+inline constexpr std::array<std::string_view, 2> kTimbreMenuControls = {"cmdBeep", "chkboucle"};
+
+bool carriesTimbreMenu(std::string_view name);
+
 // Where the design gives a control a ground of its own but leaves its text
 // to the colour scheme, a dark scheme's light text would vanish on it (the
 // note box's white). Text must stand out from its ground by this contrast

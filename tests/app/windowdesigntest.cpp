@@ -277,6 +277,34 @@ TEST(WindowDesign, FindsAControlByItsExactName)
     }
 }
 
+struct MenuRow
+{
+    const char* name;
+    bool carries;
+};
+
+// The loudspeaker and the loop toggle sound, so they choose how; nothing
+// else in the window does, the string buttons that also sound included.
+constexpr std::array<MenuRow, 6> kMenuRows = {{
+    {"cmdBeep", true},
+    {"chkboucle", true},
+    {"optNote0", false},
+    {"cmdNoteToFreq", false},
+    {"txtNote", false},
+    {"cmdbeep", false},
+}};
+
+TEST(WindowDesign, GivesTheTimbreMenuToTheLoudspeakerAndTheLoopAlone)
+{
+    for (const MenuRow& row : kMenuRows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(carriesTimbreMenu(row.name), row.carries);
+    }
+    for (const std::string_view name : kTimbreMenuControls) {
+        EXPECT_NE(findControl(name), nullptr) << name;
+    }
+}
+
 bool overlap(const Rect& a, const Rect& b)
 {
     return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
