@@ -22,6 +22,7 @@
 #include "tonereports.h"
 #include "tonesystem.h"
 #include "toolkitexit.h"
+#include "userlocale.h"
 #include "windowgone.h"
 
 #include <QApplication>
