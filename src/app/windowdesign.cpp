@@ -24,8 +24,6 @@ bool carriesTimbreMenu(std::string_view name)
 
 namespace {
 
-bool isColour(std::uint32_t colour) { return colour != kSystemColour && colour != kTransparent; }
-
 double linear(std::uint32_t channel)
 {
     const double value = static_cast<double>(channel & 0xFFu) / 255.0;

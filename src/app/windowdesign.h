@@ -23,6 +23,13 @@ enum class Align { Left, Centre };
 inline constexpr std::uint32_t kSystemColour = 0xFF000000u; // the user's colour scheme's
 inline constexpr std::uint32_t kTransparent = 0xFE000000u;  // the window's picture shows through
 
+// Whether the design sets the colour itself, rather than leave it to the
+// scheme or to the picture behind.
+constexpr bool isColour(std::uint32_t colour)
+{
+    return colour != kSystemColour && colour != kTransparent;
+}
+
 struct Rect
 {
     int left;

@@ -265,7 +265,7 @@ void MainWindow::loadPictures()
         if (const std::string pressed = design::pressedPictureOf(design); !pressed.empty()) {
             m_pressedPictures[i] = loadPicture(m_instance, pressed, m_dpi);
         }
-        if (!isColour(design.groundColour)) {
+        if (!design::isColour(design.groundColour)) {
             SendMessageW(m_controls[i], BM_SETIMAGE, IMAGE_BITMAP,
                          reinterpret_cast<LPARAM>(m_pictures[i].bitmap));
         }

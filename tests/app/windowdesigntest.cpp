@@ -354,6 +354,17 @@ const std::vector<ContrastRow> kContrasts = {
     {"a label at the gradient's darkest", 0xFFFFC0, 0x373B73, 9.98},
 };
 
+// Black and white are the design's own colours like any other; only the
+// two marks above the colours' range are not.
+TEST(WindowDesign, TellsItsOwnColoursFromTheSchemesAndNone)
+{
+    EXPECT_TRUE(isColour(0x000000u));
+    EXPECT_TRUE(isColour(0xFFFFFFu));
+    EXPECT_TRUE(isColour(0x4A4F9Du));
+    EXPECT_FALSE(isColour(kSystemColour));
+    EXPECT_FALSE(isColour(kTransparent));
+}
+
 TEST(WindowDesign, MeasuresTheContrastOfTwoColours)
 {
     for (const ContrastRow& row : kContrasts) {
