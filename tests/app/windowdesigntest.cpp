@@ -527,34 +527,36 @@ std::vector<std::string> linesOf(const std::string& text)
 TEST(WindowDesignJson, WritesTheWindowThenOneControlALine)
 {
     const std::vector<std::string> lines = linesOf(designJson());
-    ASSERT_EQ(lines.size(), 25u);
+    ASSERT_EQ(lines.size(), 27u);
     EXPECT_EQ(lines[0], "{");
     EXPECT_EQ(lines[1], R"(  "clientWidth": 242,)");
     EXPECT_EQ(lines[2], R"(  "clientHeight": 69,)");
     EXPECT_EQ(lines[3], R"(  "backgroundPicture": "background",)");
     EXPECT_EQ(lines[4], R"(  "iconPicture": "icon",)");
     EXPECT_EQ(lines[5], R"(  "timerIntervalMs": 10,)");
-    EXPECT_EQ(lines[6], R"(  "controls": [)");
-    EXPECT_EQ(lines[7],
+    EXPECT_EQ(lines[6], R"(  "conversionToneMs": 200,)");
+    EXPECT_EQ(lines[7], R"(  "loopPieceMs": 1000,)");
+    EXPECT_EQ(lines[8], R"(  "controls": [)");
+    EXPECT_EQ(lines[9],
               R"(    {"name": "txtNote", "kind": "TextBox", "place": [8, 16, 49, 21], )"
               R"("text": "A4", "tooltip": "A = la ;  B = si ... G = sol ; 4 ; 5 ; 6... pour )"
               R"(l'octave", "accessibleName": "Note A0 à G9", "picture": "", "align": "Centre", )"
               R"("textColour": "system", "groundColour": "#FFFFFF"},)");
-    EXPECT_EQ(lines[12],
+    EXPECT_EQ(lines[14],
               R"(    {"name": "chkBemol", "kind": "CheckBox", "place": [8, 40, 53, 25], )"
               R"("text": "bémol", "tooltip": "baisser d'un demi ton", "accessibleName": "bémol", )"
               R"("picture": "", "align": "Left", "textColour": "#FFFFC0", )"
               R"("groundColour": "#4A4F9D"},)");
-    EXPECT_EQ(lines[16],
+    EXPECT_EQ(lines[18],
               R"(    {"name": "chkboucle", "kind": "ToggleButton", "place": [136, 48, 25, 17], )"
               R"("text": "", "tooltip": "lecture en boucle", "accessibleName": "lecture en )"
               R"(boucle", "picture": "loop", "align": "Centre", "textColour": "system", )"
               R"("groundColour": "system"},)");
-    EXPECT_TRUE(lines[11].ends_with(R"("groundColour": "transparent"},)")) << lines[11];
-    EXPECT_TRUE(lines[22].starts_with(R"(    {"name": "optNote5", )")) << lines[22];
-    EXPECT_TRUE(lines[22].ends_with("}")) << "the last has no comma";
-    EXPECT_EQ(lines[23], "  ]");
-    EXPECT_EQ(lines[24], "}");
+    EXPECT_TRUE(lines[13].ends_with(R"("groundColour": "transparent"},)")) << lines[13];
+    EXPECT_TRUE(lines[24].starts_with(R"(    {"name": "optNote5", )")) << lines[24];
+    EXPECT_TRUE(lines[24].ends_with("}")) << "the last has no comma";
+    EXPECT_EQ(lines[25], "  ]");
+    EXPECT_EQ(lines[26], "}");
 }
 
 } // namespace
