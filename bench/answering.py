@@ -37,6 +37,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from design import PIECE_MS  # noqa: E402
 from desktop import SAMPLE_RATE, SOUND_SERVERS, Desktop, wait_for  # noqa: E402
 from driver import TITLE  # noqa: E402
 from keylistener import Listener  # noqa: E402
@@ -51,9 +52,7 @@ DIGIT_MS = 1000.0
 # What the listener consumes; what the bridge writes when it gives up.
 CONSUMED = "7"
 GAVE_UP = "keyEventError"
-# The loop's piece (the design's kLoopPieceMs) and where in the first one the
-# digit is typed.
-PIECE_MS = 1000
+# Where in the first of the loop's pieces the digit is typed.
 DIGIT_AT_MS = 300
 # The Tab order round the window (test_keyboard.py: the strings one stop).
 TAB_RING = ["txtNote", "cmdNoteToFreq", "chkBemol", "txtFreq", "cmdFreqToNote", "cmdBeep",

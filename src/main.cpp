@@ -10,6 +10,7 @@
 #include "commandline.h"
 #include "displaylost.h"
 #include "mainform.h"
+#include "openingplace.h"
 #include "programicon.h"
 #include "qtapplication.h"
 #include "qtservices.h"
@@ -22,11 +23,28 @@
 #include "tonereports.h"
 #include "tonesystem.h"
 #include "toolkitexit.h"
+#include "userlocale.h"
 #include "windowgone.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <optional>
+
+namespace {
+
+// Where the window opens (openingplace.h). It knows of no other main window,
+// so it opens centred on its screen's work area.
+QPoint openingPlace(const QWidget& window)
+{
+    const QRect area = window.screen()->availableGeometry();
+    const diapason::ScreenPoint corner = diapason::openingCorner(
+        window.width(), window.height(),
+        {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()},
+        std::nullopt, 0);
+    return {corner.x, corner.y};
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -96,8 +114,7 @@ int main(int argc, char* argv[])
         diapason::MainForm window(reporting, command.reference);
         diapason::addTimbreMenus(window, timbre);
         const diapason::WindowGoneFilter gone(window, [] { QApplication::closeAllWindows(); });
-        const QRect screen = window.screen()->availableGeometry();
-        window.move(screen.center() - window.rect().center());
+        window.move(openingPlace(window));
         window.show();
         status = QApplication::exec();
         displayLost.reset();

@@ -311,7 +311,8 @@ Text resultText(const Text& noteBox, bool flat, std::int32_t hz, const Reference
         }
         named = *nearest;
     }
-    return FrenchNoteName(named.note) + (named.flat ? U" bémol" : U"") + U", " + frequency;
+    return FrenchNoteName(named.note) + (named.flat ? U" " + Text(kFlatName) : Text()) + U", " +
+           frequency;
 }
 
 void FormLogic::timerTick()

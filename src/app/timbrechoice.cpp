@@ -16,6 +16,15 @@ std::optional<Timbre> timbreFromSetting(std::string_view setting)
     return std::nullopt;
 }
 
+std::optional<Timbre> timbreFromWord(std::string_view word)
+{
+    if (word == "pur")
+        return Timbre::Pure;
+    if (word == "riche")
+        return Timbre::Rich;
+    return timbreFromSetting(word);
+}
+
 std::string_view timbreMenuItem(Timbre timbre)
 {
     return timbre == Timbre::Rich ? "Son r&iche" : "Son &pur";

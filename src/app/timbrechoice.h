@@ -21,6 +21,10 @@ std::string_view timbreSetting(Timbre timbre);
 // Nothing for any other text, which the caller treats as no value.
 std::optional<Timbre> timbreFromSetting(std::string_view setting);
 
+// The words --timbre takes: the window's French ones, "pur" and "riche", and
+// the stored ones, which the first releases took. Nothing for any other.
+std::optional<Timbre> timbreFromWord(std::string_view word);
+
 // A timbre's menu item in both windows, its access letter after the '&'
 // (Qt's and Win32's mark): "p" and "i", since the Win32 system menu beside
 // them already gives R (Restaurer, Restore) and C (Close).

@@ -16,9 +16,13 @@ const Control* findControl(std::string_view name)
     return found == kControls.end() ? nullptr : &*found;
 }
 
-namespace {
+bool carriesTimbreMenu(std::string_view name)
+{
+    return std::find(kTimbreMenuControls.begin(), kTimbreMenuControls.end(), name) !=
+           kTimbreMenuControls.end();
+}
 
-bool isColour(std::uint32_t colour) { return colour != kSystemColour && colour != kTransparent; }
+namespace {
 
 double linear(std::uint32_t channel)
 {

@@ -23,6 +23,13 @@ enum class Align { Left, Centre };
 inline constexpr std::uint32_t kSystemColour = 0xFF000000u; // the user's colour scheme's
 inline constexpr std::uint32_t kTransparent = 0xFE000000u;  // the window's picture shows through
 
+// Whether the design sets the colour itself, rather than leave it to the
+// scheme or to the picture behind.
+constexpr bool isColour(std::uint32_t colour)
+{
+    return colour != kSystemColour && colour != kTransparent;
+}
+
 struct Rect
 {
     int left;
@@ -133,6 +140,13 @@ inline constexpr std::array<Control, 16> kControls = {{
 
 // nullptr for a name that is not in the table.
 const Control* findControl(std::string_view name);
+
+// The controls that sound carry the timbre menu (the right button, the Menu
+// key or Shift+F10 on them), in both windows: what it chooses is how they
+// sound.
+inline constexpr std::array<std::string_view, 2> kTimbreMenuControls = {"cmdBeep", "chkboucle"};
+
+bool carriesTimbreMenu(std::string_view name);
 
 // Where the design gives a control a ground of its own but leaves its text
 // to the colour scheme, a dark scheme's light text would vanish on it (the

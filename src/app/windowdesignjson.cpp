@@ -3,6 +3,8 @@
 
 #include "windowdesignjson.h"
 
+#include "converter.h"
+#include "handlers.h"
 #include "windowdesign.h"
 
 #include <array>
@@ -98,6 +100,8 @@ std::string designJson()
     json += "  " + member("backgroundPicture", jsonString(kBackgroundPicture)) + ",\n";
     json += "  " + member("iconPicture", jsonString(kIconPicture)) + ",\n";
     json += "  " + member("timerIntervalMs", std::to_string(kTimerIntervalMs)) + ",\n";
+    json += "  " + member("conversionToneMs", std::to_string(kConversionToneMs)) + ",\n";
+    json += "  " + member("loopPieceMs", std::to_string(kLoopPieceMs)) + ",\n";
     json += "  \"controls\": [\n";
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         json += "    " + controlJson(kControls[i]) + (i + 1 < kControls.size() ? ",\n" : "\n");

@@ -8,10 +8,11 @@
 // writes it once (diapason_design_json); nothing reads it at run time.
 //
 // An object with clientWidth, clientHeight, backgroundPicture, iconPicture,
-// timerIntervalMs and controls: in Tab order, each with the members of
-// design::Control, its place as [left, top, width, height], its kind and
-// alignment by their names in the enums, and its colours as "#RRGGBB",
-// "system" or "transparent".
+// timerIntervalMs, the lengths of a conversion's tone and of a loop's piece
+// (conversionToneMs, loopPieceMs: what the tests listen for) and controls:
+// in Tab order, each with the members of design::Control, its place as
+// [left, top, width, height], its kind and alignment by their names in the
+// enums, and its colours as "#RRGGBB", "system" or "transparent".
 
 #include <string>
 #include <string_view>

@@ -5,6 +5,7 @@
 
 #include "services.h"
 #include "terminal.h"
+#include "timbrechoice.h"
 #include "utf8.h"
 
 #include <array>
@@ -369,14 +370,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& givenArguments,
         command.reference = ReferencePitch(*hz);
     }
     if (has(OptionId::Timbre)) {
-        // The window's French words, and the English ones of the first
-        // releases.
         const std::string& timbre = valueOf(OptionId::Timbre);
-        if (timbre == "pur" || timbre == "sine") {
-            command.timbre = Timbre::Pure;
-        } else if (timbre == "riche" || timbre == "rich") {
-            command.timbre = Timbre::Rich;
-        } else {
+        command.timbre = timbreFromWord(timbre);
+        if (!command.timbre) {
             return usageError("valeur de " + typedOf(OptionId::Timbre) + " refusée : « " + timbre +
                               " »");
         }

@@ -104,10 +104,4 @@ int reportWindowProgramNotStarted(const TerminalStreams& streams = standardStrea
 void reportSettingNotStored(std::string_view where, std::string_view why,
                             const TerminalStreams& streams = standardStreams());
 
-#ifdef _WIN32
-// The decimal separator of the user's Windows locale settings, as UTF-8.
-// (On Linux the window's toolkit gives it, as the window reads numbers.)
-std::string userDecimalSeparator();
-#endif
-
 } // namespace diapason

@@ -14,7 +14,7 @@ namespace diapason {
 
 namespace {
 
-const Text kFlatMark = U" (bémol)";
+const Text kFlatMark = U" (" + Text(kFlatName) + U")";
 const Text kBadNumber = U"Nombre erroné";
 
 // Gives autoConvert back its saved value when the conversion leaves, whatever
@@ -80,6 +80,26 @@ Semitone nearestSemitone(double v, const ReferencePitch& reference)
     return {static_cast<std::size_t>(k), octave};
 }
 
+// A note as the note box takes it: a letter A to G and an octave digit,
+// nothing before, between or after them. The letter's semitone counts C as 1.
+struct WrittenNote
+{
+    int semitone;
+    int octave;
+};
+
+std::optional<WrittenNote> writtenNote(const Text& note)
+{
+    if (note.size() != 2 || !isDigit(note[1])) {
+        return std::nullopt;
+    }
+    const auto semitone = LetterSemitone(note[0]);
+    if (!semitone) {
+        return std::nullopt;
+    }
+    return WrittenNote{*semitone, static_cast<int>(note[1] - U'0')};
+}
+
 } // namespace
 
 std::optional<NamedNote> nearestNote(double hz, const ReferencePitch& reference)
@@ -100,15 +120,12 @@ std::optional<NamedNote> nearestNote(double hz, const ReferencePitch& reference)
 std::optional<std::int16_t> noteFrequency(const Text& note, bool flat,
                                           const ReferencePitch& reference)
 {
-    if (note.size() != 2 || !isDigit(note[1])) {
-        return std::nullopt;
-    }
-    const auto semitone = LetterSemitone(note[0]);
-    if (!semitone) {
+    const auto written = writtenNote(note);
+    if (!written) {
         return std::nullopt;
     }
     try {
-        return noteHertz(*semitone - (flat ? 1 : 0), static_cast<int>(note[1] - U'0'), reference);
+        return noteHertz(written->semitone - (flat ? 1 : 0), written->octave, reference);
     } catch (const std::overflow_error&) {
         return std::nullopt; // past 16 bits at a reference far out of the usual range
     }
@@ -138,15 +155,12 @@ void Converter::noteToFrequencySteps()
     m_panel.setNoteText(note);
     note = m_panel.noteText();
 
-    if (note.size() < 2) {
+    const auto written = writtenNote(note);
+    if (!written) {
         return;
     }
-    const auto semitoneOfLetter = LetterSemitone(note[0]);
-    if (!semitoneOfLetter || !isDigit(note[1])) {
-        return;
-    }
-    const int octave = static_cast<int>(note[1] - U'0');
-    int semitone = *semitoneOfLetter;
+    const int octave = written->octave;
+    int semitone = written->semitone;
 
     m_panel.setFreqCaption(U"Note : " + FrenchNoteName(note));
     if (m_panel.flatState() == 1) {

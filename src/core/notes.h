@@ -61,6 +61,10 @@ std::optional<int> LetterSemitone(char32_t letter);
 // text: "A4" gives "la 4", "X4" gives " 4".
 Text FrenchNoteName(const Text& note);
 
+// The French word for the flat, as the caption writes it after a note, "Note
+// : mi 4 (bémol)", and a screen reader says it, "mi 4 bémol, 311 Hz".
+inline constexpr const char32_t* kFlatName = U"bémol";
+
 // Note names by semitone above C; black keys are named as flats.
 inline constexpr std::array<const char32_t*, 12> SemitoneNoteName = {
     U"C", U"Db", U"D", U"Eb", U"E", U"F", U"Gb", U"G", U"Ab", U"A", U"Bb", U"B"};

@@ -4,6 +4,7 @@
 #include "qtservices.h"
 
 #include "qttext.h"
+#include "userlocale.h"
 
 #include <QApplication>
 #include <QEvent>

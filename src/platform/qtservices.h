@@ -41,10 +41,6 @@ private:
     QLocale m_locale;
 };
 
-// The decimal separator of the user's locale as UTF-8, the one LocaleNumbers
-// reads: the command line's --a4 takes it too.
-std::string userDecimalSeparator();
-
 // The one message box of the program: modal to the window, OK only, no icon,
 // plain text, titled with the application's name rather than the window's.
 class WindowMessageBox final : public MessageDialog

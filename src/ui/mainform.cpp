@@ -83,11 +83,6 @@ ColourRoles rolesOf(Kind kind)
     return {QPalette::ButtonText, QPalette::Button};
 }
 
-bool isColour(std::uint32_t colour)
-{
-    return colour != design::kSystemColour && colour != design::kTransparent;
-}
-
 QColor toQColor(std::uint32_t colour) { return QColor::fromRgb(static_cast<QRgb>(colour)); }
 
 // The design's colours, each with a text that reads on its ground: a ground
@@ -97,7 +92,7 @@ QColor toQColor(std::uint32_t colour) { return QColor::fromRgb(static_cast<QRgb>
 // transparent ground is the window's picture, never filled.
 void applyColours(QWidget& widget, const Control& control)
 {
-    if (!isColour(control.textColour) && !isColour(control.groundColour)) {
+    if (!design::isColour(control.textColour) && !design::isColour(control.groundColour)) {
         return;
     }
     const ColourRoles roles = rolesOf(control.kind);
@@ -107,7 +102,7 @@ void applyColours(QWidget& widget, const Control& control)
         QApplication::palette(&widget).color(roles.text).rgb() & 0xFFFFFFu);
     QPalette palette = widget.palette();
     palette.setColor(roles.text, toQColor(design::textColourOf(control, schemeText)));
-    if (isColour(control.groundColour)) {
+    if (design::isColour(control.groundColour)) {
         palette.setColor(roles.ground, toQColor(control.groundColour));
     }
     widget.setPalette(palette);
@@ -170,7 +165,7 @@ QWidget* makePictureButton(QWidget* form, const Control& control)
 QWidget* makeCheckBox(QWidget* form, const Control& control)
 {
     auto* box = new QCheckBox(fromUtf8(control.text), form);
-    if (isColour(control.groundColour)) {
+    if (design::isColour(control.groundColour)) {
         // A button fills with its Button colour by default; this box's ground
         // is a window ground of its own, which Fusion leaves alone when
         // drawing the box.

@@ -5,6 +5,7 @@
 
 #include "mainform.h"
 #include "timbrechoice.h"
+#include "windowdesign.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -130,8 +131,10 @@ void addTimbreMenus(MainForm& window, TimbreChoice& choice)
         if (window != nullptr && window->takeNow(Input::MenuChoice, choose))
             choose();
     };
-    for (const auto* name : {"cmdBeep", "chkboucle"}) {
-        if (auto* control = window.findChild<QWidget*>(QString::fromLatin1(name)))
+    for (const std::string_view name : design::kTimbreMenuControls) {
+        const QString objectName =
+            QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+        if (auto* control = window.findChild<QWidget*>(objectName))
             addTimbreMenu(*control, choice, inTurn);
     }
 }

@@ -8,6 +8,7 @@
 // once; the Start menu starts diapason.exe itself, and no console appears.
 
 #include "commandline.h"
+#include "userlocale.h"
 #include "winconsole.h"
 #include "winsoundlog.h"
 

@@ -23,11 +23,6 @@ std::uint32_t fromColorRef(COLORREF colour)
            std::uint32_t{GetBValue(colour)};
 }
 
-bool isColour(std::uint32_t value)
-{
-    return value != design::kSystemColour && value != design::kTransparent;
-}
-
 DWORD controlStyle(const design::Control& control, bool firstPreset)
 {
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
@@ -41,7 +36,7 @@ DWORD controlStyle(const design::Control& control, bool firstPreset)
         // The face is the design's colour, which only a button drawn by its
         // owner can show; the cmdBeep face is the system's.
         return style | WS_TABSTOP |
-               (isColour(control.groundColour) ? BS_OWNERDRAW : BS_PUSHBUTTON | BS_BITMAP);
+               (design::isColour(control.groundColour) ? BS_OWNERDRAW : BS_PUSHBUTTON | BS_BITMAP);
     case Kind::ToggleButton:
         return style | WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE | BS_BITMAP;
     case Kind::CheckBox:

@@ -21,8 +21,7 @@ DWORD controlExStyle(const design::Control& control);
 // drawn; it is its name for a screen reader, as a caption is a check box's.
 std::wstring creationText(const design::Control& control);
 
-// A colour of the design (not the system's, not transparent), as GDI takes it.
-bool isColour(std::uint32_t value);
+// A colour of the design (design::isColour), as GDI takes it.
 COLORREF toColorRef(std::uint32_t rgb);
 // A colour GDI gives (a text colour, a system colour) as the design's 0xRRGGBB.
 std::uint32_t fromColorRef(COLORREF colour);

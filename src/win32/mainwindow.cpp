@@ -168,6 +168,13 @@ HWND MainWindow::control(std::string_view name) const
                             : nullptr;
 }
 
+bool MainWindow::carriesTimbreMenu(HWND from) const
+{
+    const int at = indexOf(from);
+    return at >= 0 &&
+           design::carriesTimbreMenu(design::kControls[static_cast<std::size_t>(at)].name);
+}
+
 int MainWindow::indexOf(HWND from) const
 {
     for (std::size_t i = 0; i < m_controls.size(); ++i) {
@@ -258,7 +265,7 @@ void MainWindow::loadPictures()
         if (const std::string pressed = design::pressedPictureOf(design); !pressed.empty()) {
             m_pressedPictures[i] = loadPicture(m_instance, pressed, m_dpi);
         }
-        if (!isColour(design.groundColour)) {
+        if (!design::isColour(design.groundColour)) {
             SendMessageW(m_controls[i], BM_SETIMAGE, IMAGE_BITMAP,
                          reinterpret_cast<LPARAM>(m_pictures[i].bitmap));
         }
@@ -397,7 +404,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // A control's own WM_CONTEXTMENU comes here, by the right button
         // or the keyboard; only the two that sound have the menu.
         HWND const from = reinterpret_cast<HWND>(wParam);
-        if (m_timbre != nullptr && (from == control("cmdBeep") || from == control("chkboucle"))) {
+        if (m_timbre != nullptr && carriesTimbreMenu(from)) {
             showTimbreMenu(m_window, from, lParam, *m_timbre, inTurn());
             return 0;
         }

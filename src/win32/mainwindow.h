@@ -80,6 +80,8 @@ private:
     int scaled(int pixels) const;
     int indexOf(HWND control) const;
     HWND control(std::string_view name) const;
+    // One of the controls that the design gives the timbre menu.
+    bool carriesTimbreMenu(HWND control) const;
 
     void command(int index, int code, HWND from);
     // A menu's choice, taken now or in its turn.

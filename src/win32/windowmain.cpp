@@ -12,6 +12,7 @@
 #include "timbrechoice.h"
 #include "tonereports.h"
 #include "tonesystem.h"
+#include "userlocale.h"
 #include "winconsole.h"
 #include "windowcalls.h"
 #include "winsettings.h"

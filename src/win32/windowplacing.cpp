@@ -4,6 +4,7 @@
 #include "windowplacing.h"
 
 #include "mainwindow.h"
+#include "openingplace.h"
 
 #include <algorithm>
 
@@ -54,16 +55,9 @@ RECT workArea(HMONITOR monitor)
     return info.rcWork;
 }
 
-} // namespace
+ScreenRect screenRect(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
-POINT cascadedFrom(const RECT& newest, int width, int height, int step, const RECT& area)
-{
-    const auto within = [](LONG at, LONG size, LONG first, LONG last) {
-        return std::max(first, std::min(at, last - size));
-    };
-    return {within(newest.left + step, width, area.left, area.right),
-            within(newest.top + step, height, area.top, area.bottom)};
-}
+} // namespace
 
 POINT openingPlace(HWND window, int width, int height, UINT dpi)
 {
@@ -72,18 +66,18 @@ POINT openingPlace(HWND window, int width, int height, UINT dpi)
     SetPropW(window, kOpeningProperty, reinterpret_cast<HANDLE>(newest.last + 1));
 
     RECT newestPlace = {};
-    if (newest.window == nullptr || !GetWindowRect(newest.window, &newestPlace)) {
-        const RECT area = workArea(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY));
-        return {area.left + (area.right - area.left - width) / 2,
-                area.top + (area.bottom - area.top - height) / 2};
-    }
+    const bool cascades = newest.window != nullptr && GetWindowRect(newest.window, &newestPlace);
+    const RECT area =
+        workArea(MonitorFromWindow(cascades ? newest.window : window, MONITOR_DEFAULTTOPRIMARY));
     // A title bar's height with the frame above it: the newest window's
     // title stays in sight above this one.
     const int step = GetSystemMetricsForDpi(SM_CYCAPTION, dpi) +
                      GetSystemMetricsForDpi(SM_CYSIZEFRAME, dpi) +
                      GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
-    return cascadedFrom(newestPlace, width, height, step,
-                        workArea(MonitorFromWindow(newest.window, MONITOR_DEFAULTTOPRIMARY)));
+    const ScreenPoint corner =
+        openingCorner(width, height, screenRect(area),
+                      cascades ? std::optional(screenRect(newestPlace)) : std::nullopt, step);
+    return {corner.x, corner.y};
 }
 
 void forgetOpening(HWND window) { RemovePropW(window, kOpeningProperty); }

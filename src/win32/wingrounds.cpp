@@ -10,7 +10,7 @@ namespace diapason {
 ControlGrounds::ControlGrounds()
 {
     for (std::size_t i = 0; i < design::kControls.size(); ++i) {
-        if (isColour(design::kControls[i].groundColour)) {
+        if (design::isColour(design::kControls[i].groundColour)) {
             m_grounds[i] = CreateSolidBrush(toColorRef(design::kControls[i].groundColour));
         }
     }
@@ -41,7 +41,7 @@ LRESULT ControlGrounds::colour(HWND window, std::size_t index, HDC dc, HWND cont
                                LRESULT system) const
 {
     const design::Control& design = design::kControls[index];
-    if (isColour(design.textColour) || m_grounds[index] != nullptr) {
+    if (design::isColour(design.textColour) || m_grounds[index] != nullptr) {
         // The system's text colour, which the default handling has just set,
         // unless it would not read on the design's own ground (a dark or a
         // high-contrast scheme's light text on the note box's white).

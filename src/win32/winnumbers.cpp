@@ -3,7 +3,7 @@
 
 #include "winnumbers.h"
 
-#include "commandline.h"
+#include "userlocale.h"
 #include "utf8.h"
 #include "wintext.h"
 

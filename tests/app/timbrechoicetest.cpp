@@ -142,5 +142,29 @@ TEST(TimbreChoice, EachChangeIsToldAndStoredInTurn)
     EXPECT_EQ(store.value, "rich");
 }
 
+struct WordRow
+{
+    const char* word;
+    std::optional<Timbre> timbre;
+};
+
+// The command line takes the menu's words and the stored ones, and nothing
+// near them; a stored value stays in the stored words alone (TimbreAtStart:
+// "riche" stored is the sine).
+TEST(TimbreWords, TheCommandLineTakesTheMenusAndTheStoredOnes)
+{
+    const WordRow rows[] = {
+        {"pur", Timbre::Pure},   {"sine", Timbre::Pure}, {"riche", Timbre::Rich},
+        {"rich", Timbre::Rich},  {"pure", std::nullopt}, {"Riche", std::nullopt},
+        {"rich ", std::nullopt}, {"", std::nullopt},
+    };
+    for (const WordRow& row : rows) {
+        SCOPED_TRACE(row.word);
+        EXPECT_EQ(timbreFromWord(row.word), row.timbre);
+    }
+    EXPECT_EQ(timbreSetting(Timbre::Pure), "sine");
+    EXPECT_EQ(timbreSetting(Timbre::Rich), "rich");
+}
+
 } // namespace
 } // namespace diapason::testing

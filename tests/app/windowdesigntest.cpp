@@ -277,6 +277,34 @@ TEST(WindowDesign, FindsAControlByItsExactName)
     }
 }
 
+struct MenuRow
+{
+    const char* name;
+    bool carries;
+};
+
+// The loudspeaker and the loop toggle sound, so they choose how; nothing
+// else in the window does, the string buttons that also sound included.
+constexpr std::array<MenuRow, 6> kMenuRows = {{
+    {"cmdBeep", true},
+    {"chkboucle", true},
+    {"optNote0", false},
+    {"cmdNoteToFreq", false},
+    {"txtNote", false},
+    {"cmdbeep", false},
+}};
+
+TEST(WindowDesign, GivesTheTimbreMenuToTheLoudspeakerAndTheLoopAlone)
+{
+    for (const MenuRow& row : kMenuRows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(carriesTimbreMenu(row.name), row.carries);
+    }
+    for (const std::string_view name : kTimbreMenuControls) {
+        EXPECT_NE(findControl(name), nullptr) << name;
+    }
+}
+
 bool overlap(const Rect& a, const Rect& b)
 {
     return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
@@ -325,6 +353,17 @@ const std::vector<ContrastRow> kContrasts = {
     {"a label at the gradient's lightest", 0xFFFFC0, 0x4C51A2, 6.76},
     {"a label at the gradient's darkest", 0xFFFFC0, 0x373B73, 9.98},
 };
+
+// Black and white are the design's own colours like any other; only the
+// two marks above the colours' range are not.
+TEST(WindowDesign, TellsItsOwnColoursFromTheSchemesAndNone)
+{
+    EXPECT_TRUE(isColour(0x000000u));
+    EXPECT_TRUE(isColour(0xFFFFFFu));
+    EXPECT_TRUE(isColour(0x4A4F9Du));
+    EXPECT_FALSE(isColour(kSystemColour));
+    EXPECT_FALSE(isColour(kTransparent));
+}
 
 TEST(WindowDesign, MeasuresTheContrastOfTwoColours)
 {
@@ -488,34 +527,36 @@ std::vector<std::string> linesOf(const std::string& text)
 TEST(WindowDesignJson, WritesTheWindowThenOneControlALine)
 {
     const std::vector<std::string> lines = linesOf(designJson());
-    ASSERT_EQ(lines.size(), 25u);
+    ASSERT_EQ(lines.size(), 27u);
     EXPECT_EQ(lines[0], "{");
     EXPECT_EQ(lines[1], R"(  "clientWidth": 242,)");
     EXPECT_EQ(lines[2], R"(  "clientHeight": 69,)");
     EXPECT_EQ(lines[3], R"(  "backgroundPicture": "background",)");
     EXPECT_EQ(lines[4], R"(  "iconPicture": "icon",)");
     EXPECT_EQ(lines[5], R"(  "timerIntervalMs": 10,)");
-    EXPECT_EQ(lines[6], R"(  "controls": [)");
-    EXPECT_EQ(lines[7],
+    EXPECT_EQ(lines[6], R"(  "conversionToneMs": 200,)");
+    EXPECT_EQ(lines[7], R"(  "loopPieceMs": 1000,)");
+    EXPECT_EQ(lines[8], R"(  "controls": [)");
+    EXPECT_EQ(lines[9],
               R"(    {"name": "txtNote", "kind": "TextBox", "place": [8, 16, 49, 21], )"
               R"("text": "A4", "tooltip": "A = la ;  B = si ... G = sol ; 4 ; 5 ; 6... pour )"
               R"(l'octave", "accessibleName": "Note A0 à G9", "picture": "", "align": "Centre", )"
               R"("textColour": "system", "groundColour": "#FFFFFF"},)");
-    EXPECT_EQ(lines[12],
+    EXPECT_EQ(lines[14],
               R"(    {"name": "chkBemol", "kind": "CheckBox", "place": [8, 40, 53, 25], )"
               R"("text": "bémol", "tooltip": "baisser d'un demi ton", "accessibleName": "bémol", )"
               R"("picture": "", "align": "Left", "textColour": "#FFFFC0", )"
               R"("groundColour": "#4A4F9D"},)");
-    EXPECT_EQ(lines[16],
+    EXPECT_EQ(lines[18],
               R"(    {"name": "chkboucle", "kind": "ToggleButton", "place": [136, 48, 25, 17], )"
               R"("text": "", "tooltip": "lecture en boucle", "accessibleName": "lecture en )"
               R"(boucle", "picture": "loop", "align": "Centre", "textColour": "system", )"
               R"("groundColour": "system"},)");
-    EXPECT_TRUE(lines[11].ends_with(R"("groundColour": "transparent"},)")) << lines[11];
-    EXPECT_TRUE(lines[22].starts_with(R"(    {"name": "optNote5", )")) << lines[22];
-    EXPECT_TRUE(lines[22].ends_with("}")) << "the last has no comma";
-    EXPECT_EQ(lines[23], "  ]");
-    EXPECT_EQ(lines[24], "}");
+    EXPECT_TRUE(lines[13].ends_with(R"("groundColour": "transparent"},)")) << lines[13];
+    EXPECT_TRUE(lines[24].starts_with(R"(    {"name": "optNote5", )")) << lines[24];
+    EXPECT_TRUE(lines[24].ends_with("}")) << "the last has no comma";
+    EXPECT_EQ(lines[25], "  ]");
+    EXPECT_EQ(lines[26], "}");
 }
 
 } // namespace

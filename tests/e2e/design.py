@@ -57,6 +57,9 @@ def _load():
 _DESIGN = _load()
 
 CLIENT_SIZE = (_DESIGN["clientWidth"], _DESIGN["clientHeight"])
+# What the program plays: a conversion's tone, and a loop's piece.
+TONE_MS = _DESIGN["conversionToneMs"]
+PIECE_MS = _DESIGN["loopPieceMs"]
 # In the order of the Tab key.
 CONTROLS = [Control(entry) for entry in _DESIGN["controls"]]
 BY_NAME = {control.name: control for control in CONTROLS}

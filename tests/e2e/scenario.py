@@ -16,12 +16,10 @@ import sys
 import unittest
 
 import tones
+# What the program plays, as the design exports it: the scenarios take the
+# lengths from here.
+from design import PIECE_MS, TONE_MS  # noqa: F401
 from window_kinds import WINDOW_KINDS
-
-# What the program plays: a conversion's tone, and a loop's piece (the
-# design's kConversionToneMs and kLoopPieceMs).
-TONE_MS = 200
-PIECE_MS = 1000
 
 # What either window shows as it opens at 440 Hz (Driver.panel()).
 OPENING = {"txtNote": "A4", "txtFreq": "440", "labelNote": "Note A0 à G9",

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Diapason developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "commandline.h"
+#include "userlocale.h"
 
 #include <windows.h>
 
