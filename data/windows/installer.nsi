@@ -274,6 +274,97 @@ FunctionEnd
 !insertmacro PROGRAMS_FREE "" "$(notInstalled)"
 !insertmacro PROGRAMS_FREE "un." "$(stillInUse)"
 
+; A French page writes a decimal comma (« Espace requis : 1,9 Mo »), but
+; NSIS writes the directory page's two sizes with a point, when the page
+; opens (after its show function) and each time the folder changes, right
+; before it calls .onVerifyInstDir: there each point between two digits
+; becomes a comma. A folder NSIS refuses (not a full path) gets no call,
+; and keeps its point while Next is disabled.
+!define SPACE_REQUIRED_ID 1023
+!define SPACE_AVAILABLE_ID 1024
+
+Function decimalComma
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  StrCpy $1 1
+  ${Do}
+    StrCpy $2 $0 1 $1
+    ${If} $2 == ""
+      ${Break}
+    ${EndIf}
+    ${If} $2 == "."
+      IntOp $3 $1 - 1
+      StrCpy $3 $0 1 $3
+      IntOp $4 $1 + 1
+      StrCpy $4 $0 1 $4
+      Push $3
+      Call isDigit
+      Pop $3
+      Push $4
+      Call isDigit
+      Pop $4
+      ${If} $3 = 1
+      ${AndIf} $4 = 1
+        StrCpy $2 $0 $1
+        IntOp $3 $1 + 1
+        StrCpy $3 $0 "" $3
+        StrCpy $0 "$2,$3"
+      ${EndIf}
+    ${EndIf}
+    IntOp $1 $1 + 1
+  ${Loop}
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+
+; 1 for a character from 0 to 9, else 0: "1" to "9" are the only single
+; characters whose number is not 0.
+Function isDigit
+  Exch $0
+  Push $1
+  IntOp $1 $0 + 0
+  ${If} $0 == "0"
+  ${OrIf} $1 <> 0
+    StrCpy $0 1
+  ${Else}
+    StrCpy $0 0
+  ${EndIf}
+  Pop $1
+  Exch $0
+FunctionEnd
+
+Function .onVerifyInstDir
+  ${If} ${Silent}
+  ${OrIf} $LANGUAGE != ${LANG_FRENCH}
+    Return
+  ${EndIf}
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  FindWindow $0 "#32770" "" $HWNDPARENT
+  ${ForEach} $1 ${SPACE_REQUIRED_ID} ${SPACE_AVAILABLE_ID} + 1
+    GetDlgItem $2 $0 $1
+    ${If} $2 P<> 0
+      System::Call 'user32::GetWindowTextW(p r2, w .r3, i ${NSIS_MAX_STRLEN})'
+      Push $3
+      Call decimalComma
+      Pop $3
+      SendMessage $2 ${WM_SETTEXT} 0 "STR:$3"
+    ${EndIf}
+  ${Next}
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
 Function launchDiapason
   Exec '"$INSTDIR\diapason.exe"'
 FunctionEnd

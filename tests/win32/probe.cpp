@@ -29,6 +29,9 @@
 //                  no control, which changes nothing, a round trip
 //                  through the window's thread (an action during a tone
 //                  is answered at once too; what it does waits)
+//   controls TITLE   another program's window, the first whose title
+//            begins with TITLE: each control in it, its dialogs' too, as
+//            its id and text (an installer's page, found by its labels' ids)
 //   listen   from then on, what a screen reader hears of the window's
 //            process: its live-region changes
 //   told     the live-region changes heard since the last `told`: each the
@@ -251,6 +254,39 @@ std::string answerMenu()
 {
     HWND const popup = FindWindowW(L"#32768", nullptr);
     return popup != nullptr && IsWindowVisible(popup) ? "{\"open\":true}" : "{\"open\":false}";
+}
+
+std::string answerControls(const std::wstring& title)
+{
+    struct Search
+    {
+        const std::wstring& title;
+        HWND found;
+    } search = {title, nullptr};
+    EnumWindows(
+        [](HWND candidate, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (IsWindowVisible(candidate) && textOf(candidate).rfind(s->title, 0) == 0) {
+                s->found = candidate;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) {
+        return "{\"found\":false}";
+    }
+    std::string controls = "[";
+    EnumChildWindows(
+        search.found,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto& out = *reinterpret_cast<std::string*>(data);
+            out += (out.size() > 1 ? ",{\"id\":" : "{\"id\":") +
+                   std::to_string(GetDlgCtrlID(child)) + ",\"text\":" + quoted(textOf(child)) + "}";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&controls));
+    return "{\"found\":true,\"controls\":" + controls + "]}";
 }
 
 using Clock = std::chrono::steady_clock;
@@ -542,6 +578,8 @@ void answer(const std::string& line)
     } else if (line.rfind("choose ", 0) == 0) {
         chosenTitle = diapason::wideFromUtf8(std::string_view(line).substr(7));
         writeLine("{\"chosen\":true}");
+    } else if (line.rfind("controls ", 0) == 0) {
+        writeLine(answerControls(diapason::wideFromUtf8(std::string_view(line).substr(9))));
     } else if (line.rfind("ask ", 0) == 0) {
         const std::string asked = line.substr(4);
         const std::size_t space = asked.find(' ');

@@ -5,7 +5,8 @@
 # what is left after the uninstall can be told from what was there before:
 # the installer installs silently (/S) what it should where it should, with
 # a Start-menu shortcut and an uninstall entry that gives its size; its pages
-# speak the display language (French, English); the installed console
+# speak the display language (French, English), the directory page's sizes
+# with its decimal sign; the installed console
 # program answers; a running Diapason is closed before the silent uninstall
 # and before a silent install over it; the silent uninstall takes everything
 # away again. The portable zip holds the same programs, which run from where
@@ -99,19 +100,62 @@ if [[ ! "$size" =~ ^0x[0-9a-fA-F]+$ ]] || [ $((size)) -lt 1000 ] || [ $((size)) 
 fi
 
 # The first page's title, in the display language Wine takes from LANG (the
-# pages' subcaption, a blank, ends it).
-for row in "fr_FR.UTF-8:Installation de Diapason" "en_US.UTF-8:Diapason Setup"; do
-  lang=${row%%:*}
-  title=${row#*:}
+# pages' subcaption, a blank, ends it); then, past the licence, the
+# directory page's two sizes as the page shows them (their labels' ids,
+# 1023 and 1024), in that language's decimal sign, when it opens and once a
+# folder is typed. Then the installer is ended with nothing installed.
+#   LANG|title|space required|space available (extended regular expressions)
+rows=(
+  "fr_FR.UTF-8|Installation de Diapason|Espace requis : [0-9]+,[0-9] Mo|Espace disponible : [0-9]+,[0-9] [KMGT]o"
+  "en_US.UTF-8|Diapason Setup|Space required: [0-9]+\.[0-9] MB|Space available: [0-9]+\.[0-9] [KMGT]B"
+)
+# A control's text on the page titled $1, by its id $2, from the probe's
+# JSON (a text with no quotation mark in it).
+label() {
+  printf 'controls %s\n' "$1" | wine "$probe" 2>/dev/null | tr -d '\r' |
+    grep -o "{\"id\":$2,\"text\":\"[^\"]*\"}" | head -n 1 |
+    sed 's/^.*"text":"//; s/"}$//; s/\\\\/\\/g'
+}
+page_shown() { [ -n "$(label "$1" 1023)" ]; }
+folder_is() { [ "$(label "$1" 1019)" = "$2" ]; }
+folder=
+for row in "${rows[@]}"; do
+  IFS='|' read -r lang title required available <<<"$row"
+  required="^$required\$"
+  available="^$available\$"
   # Not through the function: the process killed below must be Wine's.
   LANG=$lang LC_ALL=$lang "$wine_run" --dir "$dir" "$installer" </dev/null >/dev/null 2>&1 &
   setup=$!
-  wait_until xdotool search --name "^$title ?\$" >/dev/null || fail "no installer page titled \"$title\" in $lang"
+  if wait_until xdotool search --name "^$title ?\$" >/dev/null; then
+    # The licence accepted (its default button), the directory page.
+    xdotool search --name "^$title ?\$" | head -n 1 | xargs -I{} xdotool windowfocus --sync {} key Return
+    if wait_until page_shown "$title"; then
+      folder=$(label "$title" 1019)
+      for when in "opened" "a folder typed"; do
+        if [ "$when" = "a folder typed" ]; then
+          # At the end of the folder's box, which has the focus.
+          xdotool key End type 2
+          wait_until folder_is "$title" "${folder}2" ||
+            fail "$lang: the directory page's folder is \"$(label "$title" 1019)\" after a 2 typed"
+        fi
+        shown=$(label "$title" 1023)
+        [[ "$shown" =~ $required ]] || fail "$lang, $when: the space required reads \"$shown\""
+        shown=$(label "$title" 1024)
+        [[ "$shown" =~ $available ]] || fail "$lang, $when: the space available reads \"$shown\""
+      done
+    else
+      fail "no directory page after the licence in $lang"
+    fi
+  else
+    fail "no installer page titled \"$title\" in $lang"
+  fi
   kill "$setup" 2>/dev/null || true
   wait "$setup" 2>/dev/null || true
   wait_until sh -c '! xdotool search --name "^$1 ?\$" >/dev/null' _ "$title" ||
     fail "the installer titled \"$title\" did not end"
 done
+typed=$drive_c/$(printf '%s2' "${folder#C:\\}" | tr '\\' /)
+[ -z "$folder" ] || [ ! -e "$typed" ] || fail "an installer ended on its directory page installed into ${folder}2"
 
 # The programs the installer carries, as the zip holds them.
 portable=$dir/portable
