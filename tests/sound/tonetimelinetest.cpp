@@ -289,6 +289,14 @@ TEST(LoopCarryOn, IsShortOnlyForAJoinOverTheUnplayedPiece)
     }
 }
 
+void expectLayout(const LoopLayout& actual, const LoopLayout& expected)
+{
+    EXPECT_EQ(actual.origin, expected.origin);
+    EXPECT_EQ(actual.pieceStart, expected.pieceStart);
+    EXPECT_EQ(actual.pieceEnd, expected.pieceEnd);
+    EXPECT_EQ(actual.fadeAt, expected.fadeAt);
+}
+
 // A 200 ms piece (9600 frames) written where its loop says, with its carrying
 // on and a 192-frame fade-out: the layout in the stream's frames, the tone's
 // in the loop's own.
@@ -336,10 +344,7 @@ TEST(PieceLayout, PutsTheFadeOutAfterTheCarryingOnInBothFrames)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.tag);
         const PieceLayout laid = layOutPiece(row.loop, 9600, row.carryOn, kFade);
-        EXPECT_EQ(laid.loop.origin, row.laidOut.origin);
-        EXPECT_EQ(laid.loop.pieceStart, row.laidOut.pieceStart);
-        EXPECT_EQ(laid.loop.pieceEnd, row.laidOut.pieceEnd);
-        EXPECT_EQ(laid.loop.fadeAt, row.laidOut.fadeAt);
+        expectLayout(laid.loop, row.laidOut);
         EXPECT_EQ(laid.base, row.base);
         EXPECT_EQ(laid.fadeAt, row.fadeAt);
         EXPECT_EQ(laid.frames, row.frames);
@@ -369,11 +374,7 @@ TEST(FirstPiece, EndsWithItsPaddingAtTheWriteIndex)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.tag);
-        const LoopLayout placed = placeFirstPiece(kWritten, row.said, 24192);
-        EXPECT_EQ(placed.origin, row.placed.origin);
-        EXPECT_EQ(placed.pieceStart, row.placed.pieceStart);
-        EXPECT_EQ(placed.pieceEnd, row.placed.pieceEnd);
-        EXPECT_EQ(placed.fadeAt, row.placed.fadeAt);
+        expectLayout(placeFirstPiece(kWritten, row.said, 24192), row.placed);
     }
 }
 
