@@ -117,14 +117,7 @@ bool MainWindow::create(int show)
             if (index < 0) {
                 return std::nullopt; // the tooltip, or a window of its own
             }
-            switch (design::kControls[static_cast<std::size_t>(index)].kind) {
-            case Kind::TextBox:
-                return InputTarget::Box;
-            case Kind::Label:
-                return std::nullopt; // a label takes no input
-            default:
-                return InputTarget::Button;
-            }
+            return inputTargetOf(design::kControls[static_cast<std::size_t>(index)].kind);
         });
     // The reports of the tones asked for until now (none) and from now on.
     m_calls.attach(m_window, kRunCall);
