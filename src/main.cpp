@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -44,6 +45,35 @@ QPoint openingPlace(const QWidget& window)
     return {corner.x, corner.y};
 }
 
+// A terminal action: --play's tone in the window's stored timbre, and
+// nothing written.
+int answerInTerminal(const diapason::CommandLine& command)
+{
+    const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtFirstTone);
+    diapason::UserSettings settings(diapason::userSettingsPath(),
+                                    [](std::string_view, std::string_view) {});
+    const diapason::QtTimbreStore stored(settings);
+    return diapason::runInTerminal(command, *tone, stored);
+}
+
+std::unique_ptr<QApplication> openWindowApplication(int& argc, char** argv)
+{
+    // No display: one line instead of the toolkit's abort.
+    auto app = diapason::openApplication(argc, argv, [] { return diapason::reportNoDisplay(); });
+    diapason::installQtTranslations(*app);
+    diapason::installAccessibleLineEdits();
+    // The message box's title. No display name: Qt would append it to the
+    // window's title.
+    QApplication::setApplicationName(QStringLiteral("Diapason"));
+    // The installed desktop entry's name: the task bar groups the window under
+    // that entry (the Wayland app id; on X11 the entry's StartupWMClass matches
+    // the class Qt takes from the application name).
+    QGuiApplication::setDesktopFileName(QStringLiteral(DIAPASON_APP_ID));
+    // Every window's icon unless it has its own: the message box's too.
+    QApplication::setWindowIcon(diapason::programIcon());
+    return app;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -54,12 +84,7 @@ int main(int argc, char* argv[])
     const diapason::CommandLine command = diapason::parseCommandLine(
         diapason::argumentList(argc, argv), diapason::userDecimalSeparator());
     if (command.action != diapason::CommandLine::Action::Window) {
-        const auto tone = diapason::makeSystemToneOutput(diapason::DeviceOpening::AtFirstTone);
-        // The window's stored timbre for --play; nothing is written here.
-        diapason::UserSettings settings(diapason::userSettingsPath(),
-                                        [](std::string_view, std::string_view) {});
-        const diapason::QtTimbreStore stored(settings);
-        return diapason::runInTerminal(command, *tone, stored);
+        return answerInTerminal(command);
     }
 
     // A desktop's GTK platform theme loads GTK for its colours alone, and
@@ -74,19 +99,7 @@ int main(int argc, char* argv[])
     const diapason::SignalDeadline deadline([](std::chrono::steady_clock::time_point giveUpAt) {
         diapason::endSystemTonesNow(giveUpAt);
     });
-    // No display: one line instead of the toolkit's abort.
-    auto app = diapason::openApplication(argc, argv, [] { return diapason::reportNoDisplay(); });
-    diapason::installQtTranslations(*app);
-    diapason::installAccessibleLineEdits();
-    // The message box's title. No display name: Qt would append it to the
-    // window's title.
-    QApplication::setApplicationName(QStringLiteral("Diapason"));
-    // The installed desktop entry's name: the task bar groups the window under
-    // that entry (the Wayland app id; on X11 the entry's StartupWMClass matches
-    // the class Qt takes from the application name).
-    QGuiApplication::setDesktopFileName(QStringLiteral(DIAPASON_APP_ID));
-    // Every window's icon unless it has its own: the message box's too.
-    QApplication::setWindowIcon(diapason::programIcon());
+    auto app = openWindowApplication(argc, argv);
 
     // Every window, the message box too, whose own loop would otherwise hold
     // the program past the close. Caught until the tone output has let the

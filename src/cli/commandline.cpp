@@ -246,8 +246,75 @@ std::optional<double> parseReference(std::string_view text, std::string_view use
     return hz;
 }
 
-CommandLine parseCommandLine(const std::vector<std::string>& givenArguments,
-                             std::string_view userDecimalSeparator)
+namespace {
+
+// Each option once: of two values, or a flag said twice (a double flat?),
+// the program would have to guess which was meant.
+struct Given
+{
+    bool set = false;
+    // The option as it was typed, "-note" or "--note", for the refusals.
+    std::string typed;
+    std::string value;
+};
+
+// The line read into its options and other arguments, with the first
+// refusal of each kind of its shape.
+struct ReadLine
+{
+    std::array<Given, kOptions.size()> given;
+    std::vector<std::string> positional;
+    std::optional<std::string> unknown;
+    std::optional<std::string> malformed;
+    std::optional<std::string> repeated;
+};
+
+// Takes in the option in arguments[i], and its value when that is the next
+// argument: returns the index of the last argument taken.
+std::size_t readOption(const std::vector<std::string>& arguments, std::size_t i, ReadLine& line)
+{
+    const std::string& argument = arguments[i];
+    // One dash or two, the toolkit's way: -style and --style alike, and -h is
+    // the option h, not letters to take apart.
+    const std::string_view body = std::string_view(argument).substr(argument[1] == '-' ? 2 : 1);
+    const std::size_t assign = body.find('=');
+    const std::string_view name = body.substr(0, assign);
+    // Every refusal names an argument as it was typed, dashes and all.
+    const std::string typed = argument.substr(0, argument.find('='));
+    const auto option = findOption(name);
+    if (!option) {
+        line.unknown = line.unknown.value_or(argument);
+        return i;
+    }
+    std::string value;
+    if (option->valueName.empty()) {
+        if (assign != std::string_view::npos) {
+            line.malformed = line.malformed.value_or(typed + " ne prend pas de valeur");
+            return i;
+        }
+    } else if (assign != std::string_view::npos) {
+        value = body.substr(assign + 1);
+    } else if (i + 1 < arguments.size()) {
+        // Whatever follows, a dash or not: "--note --flat" asks for the note
+        // "--flat".
+        value = arguments[++i];
+    } else {
+        line.malformed = line.malformed.value_or("valeur manquante après " + typed);
+        return i;
+    }
+    if (option->id != OptionId::Toolkit) {
+        Given& slot = line.given[static_cast<std::size_t>(option->id)];
+        if (slot.set && !line.repeated) {
+            line.repeated = slot.typed == typed ? typed : slot.typed + " puis " + typed;
+        }
+        slot.set = true;
+        slot.typed = typed;
+        slot.value = std::move(value);
+    }
+    return i;
+}
+
+ReadLine readLine(const std::vector<std::string>& givenArguments)
 {
     // Well-formed UTF-8 from here on, whatever the terminal sent: every text
     // below may be quoted back to it.
@@ -256,88 +323,41 @@ CommandLine parseCommandLine(const std::vector<std::string>& givenArguments,
     for (const std::string& argument : givenArguments) {
         arguments.push_back(toUtf8(fromUtf8(argument)));
     }
-    // Each option once: of two values, or a flag said twice (a double
-    // flat?), the program would have to guess which was meant.
-    struct Given
-    {
-        bool set = false;
-        // The option as it was typed, "-note" or "--note", for the refusals.
-        std::string typed;
-        std::string value;
-    };
-    std::array<Given, kOptions.size()> given;
-    std::vector<std::string> positional;
-    std::optional<std::string> unknown;
-    std::optional<std::string> malformed;
-    std::optional<std::string> repeated;
+    ReadLine line;
     bool optionsEnded = false;
-
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
-            positional.push_back(argument);
-            continue;
-        }
-        if (argument == "--") {
+            line.positional.push_back(argument);
+        } else if (argument == "--") {
             optionsEnded = true;
-            continue;
-        }
-        // One dash or two, the toolkit's way: -style and --style alike, and
-        // -h is the option h, not letters to take apart.
-        const std::string_view body = std::string_view(argument).substr(argument[1] == '-' ? 2 : 1);
-        const std::size_t assign = body.find('=');
-        const std::string_view name = body.substr(0, assign);
-        // Every refusal names an argument as it was typed, dashes and all.
-        const std::string typed = argument.substr(0, argument.find('='));
-        const auto option = findOption(name);
-        if (!option) {
-            if (!unknown) {
-                unknown = argument;
-            }
-            continue;
-        }
-        std::string value;
-        if (option->valueName.empty()) {
-            if (assign != std::string_view::npos) {
-                if (!malformed) {
-                    malformed = typed + " ne prend pas de valeur";
-                }
-                continue;
-            }
-        } else if (assign != std::string_view::npos) {
-            value = body.substr(assign + 1);
-        } else if (i + 1 < arguments.size()) {
-            // Whatever follows, a dash or not: "--note --flat" asks for the
-            // note "--flat".
-            value = arguments[++i];
         } else {
-            if (!malformed) {
-                malformed = "valeur manquante après " + typed;
-            }
-            continue;
-        }
-        if (option->id != OptionId::Toolkit) {
-            Given& slot = given[static_cast<std::size_t>(option->id)];
-            if (slot.set && !repeated) {
-                repeated = slot.typed == typed ? typed : slot.typed + " puis " + typed;
-            }
-            slot.set = true;
-            slot.typed = typed;
-            slot.value = std::move(value);
+            i = readOption(arguments, i, line);
         }
     }
+    return line;
+}
 
-    // The refusals of the line's shape come first: an unknown option, then
-    // a value missing or one too many, then an option given twice.
-    if (unknown) {
-        return usageError("option inconnue : « " + *unknown + " »");
+// The refusals of the line's shape come first: an unknown option, then a
+// value missing or one too many, then an option given twice.
+std::optional<std::string> shapeRefusal(const ReadLine& line)
+{
+    if (line.unknown) {
+        return "option inconnue : « " + *line.unknown + " »";
     }
-    if (malformed) {
-        return usageError(*malformed);
+    if (line.malformed) {
+        return line.malformed;
     }
-    if (repeated) {
-        return usageError("option donnée deux fois : " + *repeated);
+    if (line.repeated) {
+        return "option donnée deux fois : " + *line.repeated;
     }
+    return std::nullopt;
+}
+
+// The conversion and the settings that a line of the right shape asks for.
+CommandLine conversionCommand(const ReadLine& line, std::string_view userDecimalSeparator)
+{
+    const auto& given = line.given;
     const auto has = [&given](OptionId id) { return given[static_cast<std::size_t>(id)].set; };
     const auto valueOf = [&given](OptionId id) -> const std::string& {
         return given[static_cast<std::size_t>(id)].value;
@@ -347,19 +367,6 @@ CommandLine parseCommandLine(const std::vector<std::string>& givenArguments,
     };
 
     CommandLine command;
-    if (has(OptionId::Help)) {
-        command.action = CommandLine::Action::Help;
-        command.value = helpText();
-        return command;
-    }
-    if (has(OptionId::Version)) {
-        command.action = CommandLine::Action::Version;
-        command.value = versionText();
-        return command;
-    }
-    if (!positional.empty()) {
-        return usageError("argument en trop : « " + positional.front() + " »");
-    }
     if (has(OptionId::A4)) {
         const auto hz = parseReference(valueOf(OptionId::A4), userDecimalSeparator);
         if (!hz) {
@@ -396,6 +403,33 @@ CommandLine parseCommandLine(const std::vector<std::string>& givenArguments,
         command.play = has(OptionId::Play);
     }
     return command;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& givenArguments,
+                             std::string_view userDecimalSeparator)
+{
+    const ReadLine line = readLine(givenArguments);
+    if (const std::optional<std::string> refusal = shapeRefusal(line)) {
+        return usageError(*refusal);
+    }
+    const auto has = [&line](OptionId id) { return line.given[static_cast<std::size_t>(id)].set; };
+    CommandLine command;
+    if (has(OptionId::Help)) {
+        command.action = CommandLine::Action::Help;
+        command.value = helpText();
+        return command;
+    }
+    if (has(OptionId::Version)) {
+        command.action = CommandLine::Action::Version;
+        command.value = versionText();
+        return command;
+    }
+    if (!line.positional.empty()) {
+        return usageError("argument en trop : « " + line.positional.front() + " »");
+    }
+    return conversionCommand(line, userDecimalSeparator);
 }
 
 bool writeStandardOutput(std::string_view text) { return writeTo(stdout, text); }

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace diapason {
@@ -64,6 +65,33 @@ bool movesCaret(const QKeyEvent& key)
     default:
         return false;
     }
+}
+
+// A copy of the event, delivered as it would have been: a key to the
+// control that has the focus by then (a click or a Tab that waited before it
+// may have moved it), anything else to its own control. `focuses`: the
+// click gave the control the focus.
+std::function<void()> deliveryLater(QWidget& control, const QEvent& event, bool focuses)
+{
+    std::shared_ptr<QEvent> copy(event.clone());
+    const bool followsFocus =
+        (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) &&
+        control.hasFocus();
+    return [target = QPointer<QWidget>(&control), copy, followsFocus, focuses] {
+        QWidget* to = target;
+        if (QWidget* const focus = QApplication::focusWidget();
+            followsFocus && focus != nullptr && target != nullptr &&
+            focus->window() == target->window()) {
+            to = focus;
+        }
+        if (focuses && target != nullptr) {
+            // A copy is not the window system's: Qt gives it no focus.
+            target->setFocus(Qt::MouseFocusReason);
+        }
+        if (to != nullptr) {
+            QCoreApplication::sendEvent(to, copy.get());
+        }
+    };
 }
 
 } // namespace
@@ -141,38 +169,24 @@ bool HeldInput::eventFilter(QObject* watched, QEvent* event)
     if (!input) {
         return false;
     }
-    // A copy of the event, delivered as it would have been: a key to the
-    // control that has the focus by then (a click or a Tab that waited
-    // before it may have moved it), anything else to its own control.
-    std::shared_ptr<QEvent> copy(event->clone());
-    const bool followsFocus =
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-        control->hasFocus();
-    const bool now = m_logic.takeNow(*input, [target = QPointer<QWidget>(control), copy,
-                                              followsFocus, focuses = clickFocused == control] {
-        QWidget* to = target;
-        if (QWidget* const focus = QApplication::focusWidget();
-            followsFocus && focus != nullptr && target != nullptr &&
-            focus->window() == target->window()) {
-            to = focus;
-        }
-        if (focuses && target != nullptr) {
-            // A copy is not the window system's: Qt gives it no focus.
-            target->setFocus(Qt::MouseFocusReason);
-        }
-        if (to != nullptr) {
-            QCoreApplication::sendEvent(to, copy.get());
-        }
-    });
+    const bool now =
+        m_logic.takeNow(*input, deliveryLater(*control, *event, clickFocused == control));
     if (now && event->type() == QEvent::KeyPress) {
         m_keysThrough.insert(static_cast<const QKeyEvent*>(event)->key());
     }
-    if (!now && clickFocused == control && QApplication::focusWidget() == control &&
-        m_focusBefore != nullptr && m_focusBefore->window() == control->window()) {
-        // The click waits: so does the focus it moved.
-        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    if (!now && clickFocused == control) {
+        giveFocusBack(*control);
     }
     return !now;
+}
+
+void HeldInput::giveFocusBack(QWidget& clicked)
+{
+    // The click waits: so does the focus it moved.
+    if (QApplication::focusWidget() == &clicked && m_focusBefore != nullptr &&
+        m_focusBefore->window() == clicked.window()) {
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace diapason

@@ -37,6 +37,9 @@ private:
     // What the event would do on that control; nothing for what it may have
     // at once whatever sounds (a modifier alone, a pointer's move, a query).
     std::optional<Input> inputOf(bool box, QEvent& event);
+    // After a click on `clicked` that waits: the focus the click gave it goes
+    // back to where it was.
+    void giveFocusBack(QWidget& clicked);
 
     FormLogic& m_logic;
     QSet<QObject*> m_boxes;

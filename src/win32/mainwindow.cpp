@@ -117,14 +117,7 @@ bool MainWindow::create(int show)
             if (index < 0) {
                 return std::nullopt; // the tooltip, or a window of its own
             }
-            switch (design::kControls[static_cast<std::size_t>(index)].kind) {
-            case Kind::TextBox:
-                return InputTarget::Box;
-            case Kind::Label:
-                return std::nullopt; // a label takes no input
-            default:
-                return InputTarget::Button;
-            }
+            return inputTargetOf(design::kControls[static_cast<std::size_t>(index)].kind);
         });
     // The reports of the tones asked for until now (none) and from now on.
     m_calls.attach(m_window, kRunCall);
@@ -218,15 +211,8 @@ void MainWindow::buildControls()
             // design's pale yellow on blue needs the classic drawing.
             SetWindowTheme(child, L"", L"");
         }
-        if (!design.tooltip.empty() && m_tooltip != nullptr) {
-            m_tooltipTexts.push_back(wideFromUtf8(design.tooltip));
-            TTTOOLINFOW tool = {};
-            tool.cbSize = sizeof tool;
-            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-            tool.hwnd = m_window;
-            tool.uId = reinterpret_cast<UINT_PTR>(child);
-            tool.lpszText = m_tooltipTexts.back().data();
-            SendMessageW(m_tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        if (!design.tooltip.empty()) {
+            addTooltip(child, design.tooltip);
         }
         setAccessibleTexts(child, wideFromUtf8(givenAccessibleName(design)),
                            wideFromUtf8(design.tooltip));
@@ -238,6 +224,21 @@ void MainWindow::buildControls()
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
     }
+}
+
+void MainWindow::addTooltip(HWND child, std::string_view text)
+{
+    if (m_tooltip == nullptr) {
+        return;
+    }
+    m_tooltipTexts.push_back(wideFromUtf8(text));
+    TTTOOLINFOW tool = {};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = m_window;
+    tool.uId = reinterpret_cast<UINT_PTR>(child);
+    tool.lpszText = m_tooltipTexts.back().data();
+    SendMessageW(m_tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void MainWindow::freePictures()
@@ -333,25 +334,11 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case kRunCall:
         m_calls.runOne();
         return 0;
-    case WM_COMMAND: {
-        const int index = LOWORD(wParam) - kFirstId;
-        if (index >= 0 && index < static_cast<int>(m_controls.size()) && m_logic) {
-            command(index, HIWORD(wParam), reinterpret_cast<HWND>(lParam));
-        }
-        return 0; // IDOK and IDCANCEL (Enter, Escape) press nothing
-    }
+    case WM_COMMAND:
+        command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return 0;
     case WM_TIMER:
-        if (wParam == kTimerId) {
-            if (m_logic) {
-                m_logic->form.timerTick();
-            }
-            return 0;
-        }
-        if (wParam == kSettleTimerId) {
-            KillTimer(m_window, kSettleTimerId);
-            if (m_logic) {
-                m_logic->settling.settled();
-            }
+        if (timer(wParam)) {
             return 0;
         }
         break;
@@ -359,39 +346,14 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
         return colour(message, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-    case WM_DRAWITEM: {
-        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        const int index = indexOf(item.hwndItem);
-        if (index >= 0) {
-            const auto at = static_cast<std::size_t>(index);
-            drawPictureButton(item, m_pictures[at], m_grounds.ground(at), m_dpi);
-        }
+    case WM_DRAWITEM:
+        drawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
-    }
-    case WM_NOTIFY: {
-        const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
-        const int index = indexOf(header.hwndFrom);
-        if (header.code == NM_CUSTOMDRAW && index >= 0) {
-            const auto at = static_cast<std::size_t>(index);
-            const auto& draw = *reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
-            const bool focused = (draw.uItemState & CDIS_FOCUS) != 0;
-            if (draw.dwDrawStage != CDDS_PREPAINT) {
-                break;
-            }
-            if (design::kControls[at].kind == Kind::PresetButton) {
-                return drawChosenString(header.hwndFrom, draw.hdc, draw.rc, focused, m_dpi)
-                           ? CDRF_SKIPDEFAULT
-                           : CDRF_DODEFAULT;
-            }
-            if (design::kControls[at].kind == Kind::ToggleButton) {
-                return drawPressedToggle(header.hwndFrom, draw.hdc, draw.rc, focused,
-                                         m_pressedPictures[at], m_dpi)
-                           ? CDRF_SKIPDEFAULT
-                           : CDRF_DODEFAULT;
-            }
+    case WM_NOTIFY:
+        if (const auto drawn = customDraw(*reinterpret_cast<const NMHDR*>(lParam))) {
+            return *drawn;
         }
         break;
-    }
     case WM_ERASEBKGND:
         paintBackground(m_window, reinterpret_cast<HDC>(wParam), m_background);
         return 1;
@@ -414,37 +376,15 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         applyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_ACTIVATE:
-        // As a dialog does: the focus comes back to the control that had it.
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            HWND const focus = GetFocus();
-            if (focus != nullptr && IsChild(m_window, focus)) {
-                m_lastFocus = focus;
-            }
-        } else if (m_lastFocus != nullptr && GetActiveWindow() == m_window) {
-            SetFocus(m_lastFocus);
-        }
+        activate(wParam);
         return 0;
     case WM_CLOSE:
-        if (m_logic) {
-            // After the tone that sounds: the loop then ends at its piece's
-            // end.
-            if (!m_logic->form.closesNow([window = m_window] {
-                    if (IsWindow(window)) {
-                        SendMessageW(window, WM_CLOSE, 0, 0);
-                    }
-                })) {
-                return 0;
-            }
-            m_logic->form.close();
+        if (!closeAsked()) {
+            return 0;
         }
         break;
     case WM_DESTROY:
-        forgetOpening(m_window);
-        m_calls.detach();
-        if (m_logic) {
-            m_logic->form.close();
-        }
-        PostQuitMessage(0);
+        destroyed();
         return 0;
     default:
         break;
@@ -452,8 +392,108 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(m_window, message, wParam, lParam);
 }
 
-void MainWindow::command(int index, int code, HWND from)
+void MainWindow::drawItem(const DRAWITEMSTRUCT& item)
 {
+    const int index = indexOf(item.hwndItem);
+    if (index >= 0) {
+        const auto at = static_cast<std::size_t>(index);
+        drawPictureButton(item, m_pictures[at], m_grounds.ground(at), m_dpi);
+    }
+}
+
+bool MainWindow::timer(WPARAM id)
+{
+    if (id == kTimerId) {
+        if (m_logic) {
+            m_logic->form.timerTick();
+        }
+        return true;
+    }
+    if (id == kSettleTimerId) {
+        KillTimer(m_window, kSettleTimerId);
+        if (m_logic) {
+            m_logic->settling.settled();
+        }
+        return true;
+    }
+    return false;
+}
+
+// A preset's chosen string and a toggle pressed in are drawn over the
+// button's own face; nothing when the default drawing is to go on.
+std::optional<LRESULT> MainWindow::customDraw(const NMHDR& header)
+{
+    const int index = indexOf(header.hwndFrom);
+    if (header.code != NM_CUSTOMDRAW || index < 0) {
+        return std::nullopt;
+    }
+    const auto at = static_cast<std::size_t>(index);
+    const auto& draw = reinterpret_cast<const NMCUSTOMDRAW&>(header);
+    const bool focused = (draw.uItemState & CDIS_FOCUS) != 0;
+    if (draw.dwDrawStage != CDDS_PREPAINT) {
+        return std::nullopt;
+    }
+    if (design::kControls[at].kind == Kind::PresetButton) {
+        return drawChosenString(header.hwndFrom, draw.hdc, draw.rc, focused, m_dpi)
+                   ? CDRF_SKIPDEFAULT
+                   : CDRF_DODEFAULT;
+    }
+    if (design::kControls[at].kind == Kind::ToggleButton) {
+        return drawPressedToggle(header.hwndFrom, draw.hdc, draw.rc, focused, m_pressedPictures[at],
+                                 m_dpi)
+                   ? CDRF_SKIPDEFAULT
+                   : CDRF_DODEFAULT;
+    }
+    return std::nullopt;
+}
+
+void MainWindow::activate(WPARAM state)
+{
+    // As a dialog does: the focus comes back to the control that had it.
+    if (LOWORD(state) == WA_INACTIVE) {
+        HWND const focus = GetFocus();
+        if (focus != nullptr && IsChild(m_window, focus)) {
+            m_lastFocus = focus;
+        }
+    } else if (m_lastFocus != nullptr && GetActiveWindow() == m_window) {
+        SetFocus(m_lastFocus);
+    }
+}
+
+bool MainWindow::closeAsked()
+{
+    if (!m_logic) {
+        return true;
+    }
+    // After the tone that sounds: the loop then ends at its piece's end.
+    if (!m_logic->form.closesNow([window = m_window] {
+            if (IsWindow(window)) {
+                SendMessageW(window, WM_CLOSE, 0, 0);
+            }
+        })) {
+        return false;
+    }
+    m_logic->form.close();
+    return true;
+}
+
+void MainWindow::destroyed()
+{
+    forgetOpening(m_window);
+    m_calls.detach();
+    if (m_logic) {
+        m_logic->form.close();
+    }
+    PostQuitMessage(0);
+}
+
+void MainWindow::command(int id, int code, HWND from)
+{
+    const int index = id - kFirstId;
+    // IDOK and IDCANCEL (Enter, Escape) press nothing.
+    if (index < 0 || index >= static_cast<int>(m_controls.size()) || !m_logic) {
+        return;
+    }
     // What a control reports while the panel writes it is the program's
     // write, whose Change or Click the panel raises itself.
     if (m_logic->panel.writing(from)) {

@@ -74,6 +74,7 @@ private:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     void buildControls();
+    void addTooltip(HWND child, std::string_view text);
     void applyDpi(UINT dpi, const RECT* suggested);
     void loadPictures();
     void freePictures();
@@ -83,11 +84,20 @@ private:
     // One of the controls that the design gives the timbre menu.
     bool carriesTimbreMenu(HWND control) const;
 
-    void command(int index, int code, HWND from);
+    // A control's WM_COMMAND: `id` its control id.
+    void command(int id, int code, HWND from);
     // A menu's choice, taken now or in its turn.
     InTurn inTurn();
     void forward(HWND control, FormEvent event);
     LRESULT colour(UINT message, HDC dc, HWND from);
+    // The messages whose handling takes more than a line, each once.
+    bool timer(WPARAM id);
+    void drawItem(const DRAWITEMSTRUCT& item);
+    std::optional<LRESULT> customDraw(const NMHDR& header);
+    void activate(WPARAM state);
+    // False while the close waits for the tone that sounds.
+    bool closeAsked();
+    void destroyed();
 
     HINSTANCE m_instance;
     ReportingToneOutput& m_tone;

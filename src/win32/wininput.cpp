@@ -84,6 +84,22 @@ std::optional<Input> keyInput(UINT message, WPARAM key, InputTarget target, bool
 
 } // namespace
 
+std::optional<InputTarget> inputTargetOf(design::Kind kind)
+{
+    switch (kind) {
+    case design::Kind::TextBox:
+        return InputTarget::Box;
+    case design::Kind::Label:
+        return std::nullopt;
+    case design::Kind::PictureButton:
+    case design::Kind::ToggleButton:
+    case design::Kind::CheckBox:
+    case design::Kind::PresetButton:
+        return InputTarget::Button;
+    }
+    return std::nullopt;
+}
+
 std::optional<Input> inputOf(UINT message, WPARAM wParam, InputTarget target, bool controlDown)
 {
     const bool box = target == InputTarget::Box;

@@ -23,6 +23,10 @@ namespace diapason {
 // What a message is for, among the window's own.
 enum class InputTarget { Box, Button, Window };
 
+// What a control of that kind takes input as; nothing for a label, which
+// takes none.
+std::optional<InputTarget> inputTargetOf(design::Kind kind);
+
 // What a message for one of the window's controls would do; nothing for what
 // may go on whatever sounds (a modifier alone, the pointer's moves, the
 // system menu's keys, painting, a question). A key's release in a box only

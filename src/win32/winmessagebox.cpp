@@ -4,6 +4,7 @@
 #include "winmessagebox.h"
 
 #include "dialogtemplate.h"
+#include "messageboxlayout.h"
 #include "resources.h"
 #include "wintext.h"
 
@@ -17,23 +18,18 @@ namespace {
 
 constexpr WORD kMessageTextId = 100;
 
-// Lays the box out for its text as a message box does: the text with a
-// margin around it, the button centred under it, the box centred over the
-// window it belongs to.
-void layOutMessage(HWND dialog)
+std::wstring windowText(HWND window)
 {
-    HWND const label = GetDlgItem(dialog, kMessageTextId);
-    HWND const button = GetDlgItem(dialog, IDOK);
-    RECT units = {7, 7, 50, 14}; // margin, margin, button width, button height
-    MapDialogRect(dialog, &units);
-    const int margin = units.left;
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
 
-    const std::wstring message = [&] {
-        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
-        text.resize(static_cast<std::size_t>(
-            GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
-        return text;
-    }();
+// The label's text on one line, in the dialog's font.
+SIZE textExtent(HWND dialog, HWND label)
+{
+    const std::wstring message = windowText(label);
     HDC const dc = GetDC(label);
     HGDIOBJ const oldFont =
         SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
@@ -42,39 +38,53 @@ void layOutMessage(HWND dialog)
               DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
     SelectObject(dc, oldFont);
     ReleaseDC(label, dc);
+    return {textRect.right, textRect.bottom};
+}
 
-    // Room for the title bar's text, in the caption's font, with its icon
-    // and buttons.
+// Room for the title bar's text, in the caption's font, with its icon and
+// buttons; none when the system does not say its fonts.
+int titleRoom(HWND dialog)
+{
     NONCLIENTMETRICSW metrics = {};
     metrics.cbSize = sizeof metrics;
-    int titleRoom = 0;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        HFONT const captionFont = CreateFontIndirectW(&metrics.lfCaptionFont);
-        HDC const screen = GetDC(dialog);
-        HGDIOBJ const previous = SelectObject(screen, captionFont);
-        SIZE title = {0, 0};
-        TEXTMETRICW line = {};
-        wchar_t caption[64] = {};
-        const int length = GetWindowTextW(dialog, caption, static_cast<int>(std::size(caption)));
-        GetTextExtentPoint32W(screen, caption, length, &title);
-        GetTextMetricsW(screen, &line);
-        SelectObject(screen, previous);
-        ReleaseDC(dialog, screen);
-        DeleteObject(captionFont);
-        titleRoom =
-            messageBoxLeastWidth(static_cast<int>(title.cx), static_cast<int>(line.tmHeight));
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        return 0;
     }
-    const int contentWidth = std::max(
-        {static_cast<int>(textRect.right), static_cast<int>(units.right), titleRoom - 4 * margin});
-    const int clientWidth = contentWidth + 4 * margin;
-    const int clientHeight = margin * 2 + static_cast<int>(textRect.bottom) + margin +
-                             static_cast<int>(units.bottom) + margin;
-    MoveWindow(label, 2 * margin, 2 * margin, contentWidth, static_cast<int>(textRect.bottom),
-               FALSE);
-    MoveWindow(button, (clientWidth - units.right) / 2, clientHeight - margin - units.bottom,
-               units.right, units.bottom, FALSE);
+    HFONT const captionFont = CreateFontIndirectW(&metrics.lfCaptionFont);
+    HDC const screen = GetDC(dialog);
+    HGDIOBJ const previous = SelectObject(screen, captionFont);
+    SIZE title = {0, 0};
+    TEXTMETRICW line = {};
+    wchar_t caption[64] = {};
+    const int length = GetWindowTextW(dialog, caption, static_cast<int>(std::size(caption)));
+    GetTextExtentPoint32W(screen, caption, length, &title);
+    GetTextMetricsW(screen, &line);
+    SelectObject(screen, previous);
+    ReleaseDC(dialog, screen);
+    DeleteObject(captionFont);
+    return messageBoxLeastWidth(static_cast<int>(title.cx), static_cast<int>(line.tmHeight));
+}
 
-    RECT frame = {0, 0, clientWidth, clientHeight};
+void moveTo(HWND window, const RECT& place)
+{
+    MoveWindow(window, place.left, place.top, place.right - place.left, place.bottom - place.top,
+               FALSE);
+}
+
+// Lays the box out for its text as a message box does: the text with a
+// margin around it, the button centred under it, the box centred over the
+// window it belongs to.
+void layOutMessage(HWND dialog)
+{
+    HWND const label = GetDlgItem(dialog, kMessageTextId);
+    RECT units = {7, 7, 50, 14}; // margin, margin, button width, button height
+    MapDialogRect(dialog, &units);
+    const MessageBoxLayout laid = layOutMessageBox(units.left, {units.right, units.bottom},
+                                                   textExtent(dialog, label), titleRoom(dialog));
+    moveTo(label, laid.label);
+    moveTo(GetDlgItem(dialog, IDOK), laid.button);
+
+    RECT frame = {0, 0, laid.clientWidth, laid.clientHeight};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
     const int width = frame.right - frame.left;
@@ -84,9 +94,8 @@ void layOutMessage(HWND dialog)
     if (parent == nullptr || !GetWindowRect(parent, &owner)) {
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &owner, 0);
     }
-    SetWindowPos(dialog, nullptr, (owner.left + owner.right - width) / 2,
-                 (owner.top + owner.bottom - height) / 2, width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const POINT place = centredOver(owner, width, height);
+    SetWindowPos(dialog, nullptr, place.x, place.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The program's icon in the box's title bar and task switcher, as on its

@@ -268,5 +268,169 @@ TEST(LoopEnd, KeepsWhatAWriteMayComeLateByAheadOfTheReadIndex)
     }
 }
 
+// What a piece carries on with, from where it goes in kFirstPiece.
+TEST(LoopCarryOn, IsShortOnlyForAJoinOverTheUnplayedPiece)
+{
+    const struct
+    {
+        const char* tag;
+        LoopPlace place;
+        std::int64_t frames;
+    } rows[] = {
+        {"on time, after the piece", {LoopPlace::Kind::Join, 48240}, 14400},
+        {"at the piece's very end", {LoopPlace::Kind::Join, 48000}, 14400},
+        {"stalled, over the piece", {LoopPlace::Kind::Join, 1240}, 2400},
+        {"a restart fades in afresh", {LoopPlace::Kind::Restart, 62592}, 14400},
+        {"a restart is never short", {LoopPlace::Kind::Restart, 1240}, 14400},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tag);
+        EXPECT_EQ(carryOnFramesAt(kFirstPiece, row.place), row.frames);
+    }
+}
+
+void expectLayout(const LoopLayout& actual, const LoopLayout& expected)
+{
+    EXPECT_EQ(actual.origin, expected.origin);
+    EXPECT_EQ(actual.pieceStart, expected.pieceStart);
+    EXPECT_EQ(actual.pieceEnd, expected.pieceEnd);
+    EXPECT_EQ(actual.fadeAt, expected.fadeAt);
+}
+
+// A 200 ms piece (9600 frames) written where its loop says, with its carrying
+// on and a 192-frame fade-out: the layout in the stream's frames, the tone's
+// in the loop's own.
+TEST(PieceLayout, PutsTheFadeOutAfterTheCarryingOnInBothFrames)
+{
+    const struct
+    {
+        const char* tag;
+        LoopLayout loop;
+        std::int64_t carryOn;
+        LoopLayout laidOut;
+        std::int64_t base;
+        std::int64_t fadeAt;
+        std::int64_t frames;
+    } rows[] = {
+        {"a first piece",
+         {.origin = 0, .pieceStart = 0, .pieceEnd = 0, .fadeAt = 0},
+         14400,
+         {.origin = 0, .pieceStart = 0, .pieceEnd = 9600, .fadeAt = 24000},
+         0,
+         24000,
+         24192},
+        {"a join on time",
+         {.origin = 0, .pieceStart = 48240, .pieceEnd = 48000, .fadeAt = 62400},
+         14400,
+         {.origin = 0, .pieceStart = 48240, .pieceEnd = 57840, .fadeAt = 72240},
+         48240,
+         72240,
+         24192},
+        {"a join in a loop that began at 1000",
+         {.origin = 1000, .pieceStart = 50000, .pieceEnd = 49000, .fadeAt = 63400},
+         14400,
+         {.origin = 1000, .pieceStart = 50000, .pieceEnd = 59600, .fadeAt = 74000},
+         49000,
+         73000,
+         24192},
+        {"a stalled join, carrying on 50 ms",
+         {.origin = 0, .pieceStart = 1240, .pieceEnd = 48000, .fadeAt = 62400},
+         2400,
+         {.origin = 0, .pieceStart = 1240, .pieceEnd = 10840, .fadeAt = 13240},
+         1240,
+         13240,
+         12192},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tag);
+        const PieceLayout laid = layOutPiece(row.loop, 9600, row.carryOn, kFade);
+        expectLayout(laid.loop, row.laidOut);
+        EXPECT_EQ(laid.base, row.base);
+        EXPECT_EQ(laid.fadeAt, row.fadeAt);
+        EXPECT_EQ(laid.frames, row.frames);
+    }
+}
+
+// The first piece as written at 0 (24192 frames: 200 ms, its carrying on, the
+// fade-out), moved to where the server's write index puts it.
+TEST(FirstPiece, EndsWithItsPaddingAtTheWriteIndex)
+{
+    constexpr LoopLayout kWritten{.origin = 0, .pieceStart = 0, .pieceEnd = 9600, .fadeAt = 24000};
+    const struct
+    {
+        const char* tag;
+        StreamIndices said;
+        LoopLayout placed;
+    } rows[] = {
+        {"at the stream's start",
+         {.write = 32384, .read = 100},
+         {.origin = 0, .pieceStart = 0, .pieceEnd = 9600, .fadeAt = 24000}},
+        {"after 5000 frames already there",
+         {.write = 37384, .read = 6000},
+         {.origin = 5000, .pieceStart = 5000, .pieceEnd = 14600, .fadeAt = 29000}},
+        {"the read index past the write index",
+         {.write = 37384, .read = 40000},
+         {.origin = 5000, .pieceStart = 5000, .pieceEnd = 14600, .fadeAt = 29000}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tag);
+        expectLayout(placeFirstPiece(kWritten, row.said, 24192), row.placed);
+    }
+}
+
+TEST(ToneWait, EndsOnThePlayedToneThenTheProgramsEndThenTheDeadline)
+{
+    const struct
+    {
+        const char* tag;
+        bool played;
+        bool piece;
+        bool ending;
+        bool pastGiveUp;
+        ToneWaitStep step;
+    } rows[] = {
+        {"a tone played", true, false, false, false, ToneWaitStep::Played},
+        {"a piece played as the program ends", true, true, true, true, ToneWaitStep::Played},
+        {"a piece unplayed as the program ends", false, true, true, false,
+         ToneWaitStep::ProgramEnds},
+        {"a piece unplayed, late, as the program ends", false, true, true, true,
+         ToneWaitStep::ProgramEnds},
+        {"a single tone waits on through the end", false, false, true, false,
+         ToneWaitStep::LookAgain},
+        {"a tone past its deadline", false, false, false, true, ToneWaitStep::PlaysOn},
+        {"a piece past its deadline", false, true, false, true, ToneWaitStep::PlaysOn},
+        {"a piece in time", false, true, false, false, ToneWaitStep::LookAgain},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tag);
+        EXPECT_EQ(nextWaitStep(row.played, row.piece, row.ending, row.pastGiveUp), row.step);
+    }
+}
+
+TEST(ToneWait, LooksAgainWhenTheServerShouldHaveReadToTheEnd)
+{
+    using std::chrono::microseconds;
+    const struct
+    {
+        const char* tag;
+        std::optional<std::int64_t> toneEnd;
+        std::optional<StreamIndices> said;
+        microseconds wait;
+    } rows[] = {
+        {"100 ms left", 9600, StreamIndices{.write = 17792, .read = 4800}, microseconds(100000)},
+        {"half a millisecond left: the shortest wait", 9600,
+         StreamIndices{.write = 17792, .read = 9576}, microseconds(1000)},
+        {"read past the end", 9600, StreamIndices{.write = 17792, .read = 12000},
+         microseconds(1000)},
+        {"no answer", 9600, std::nullopt, microseconds(1000)},
+        {"the end not known yet", std::nullopt, StreamIndices{.write = 17792, .read = 0},
+         microseconds(1000)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tag);
+        EXPECT_EQ(untilNextLook(row.toneEnd, row.said), row.wait);
+    }
+}
+
 } // namespace
 } // namespace diapason

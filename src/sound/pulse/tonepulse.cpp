@@ -34,10 +34,6 @@ constexpr milliseconds kTakeGrace{170};
 constexpr milliseconds kAnswerGrace{50};
 static_assert(kTakeGrace + kAnswerGrace < kToneOverrunAtMost);
 
-// From the tone's end on, the shortest time between two questions whether
-// the server has taken the last sample.
-constexpr milliseconds kLookInterval{1};
-
 // What a single tone's waits end on: nothing but their time.
 const std::atomic<bool> kWaitsOn{false};
 
@@ -73,6 +69,16 @@ public:
 private:
     bool playTone(std::int32_t frequencyHz, std::int32_t durationMs, Clock::time_point start);
     bool playPiece(std::int32_t frequencyHz, std::int32_t durationMs, Clock::time_point start);
+    // Where the piece goes, and the loop's samples from there: a first piece
+    // where a tone would, a later one where placeLoopPiece says.
+    struct PiecePlace
+    {
+        std::int64_t offset;
+        PulseSession::Seek seek;
+        std::int64_t carryOnFrames;
+    };
+    std::optional<PiecePlace> placePiece(std::int32_t frequencyHz,
+                                         std::optional<StreamIndices> said);
     bool finishTone(Clock::time_point endsAt, Clock::time_point giveUpAt,
                     Clock::time_point answerBy, std::int64_t tailFrames, bool piece,
                     Clock::time_point firstLook);
@@ -89,7 +95,8 @@ private:
     std::optional<ContinuousTone> m_loopTone;
     // The loop's first answer after its first piece says where it begins.
     bool m_originKnown = false;
-    std::int64_t m_startFrames = 0;
+    // What the last piece wrote, without its padding, for placeFirstPiece.
+    std::int64_t m_writtenFrames = 0;
     // Where the loop's fade-out just written ends, from endLoop until the
     // next tone or a drop: the output's end waits for the server to take it.
     std::optional<std::int64_t> m_endPending;
@@ -230,64 +237,66 @@ bool PulseToneOutput::Connection::playPiece(std::int32_t frequencyHz, std::int32
         said = m_session.indices();
         saidAt = Clock::now();
     }
-    const std::int64_t pieceFrames = toneFrameCount(durationMs);
-    std::int64_t offset = 0;
-    PulseSession::Seek seek = PulseSession::Seek::At;
-    std::int64_t carryOn = kCarryOnFrames;
-    if (loop && m_originKnown && said) {
-        // A new timbre, as a new pitch, must not sound before the piece's end.
-        const LoopPlace place = placeLoopPiece(*loop, *said, m_loopTone->fadeFrames(),
-                                               frequencyHz != m_loopTone->frequency() ||
-                                                   m_timbre != m_loopTone->timbre());
-        // From the second piece on the loop is under way: the first sounds
-        // as soon as a tone does.
-        if (!m_session.setLooping(true)) {
-            return false;
-        }
-        if (place.kind == LoopPlace::Kind::Join) {
-            if (place.at < loop->pieceEnd) {
-                carryOn = kStalledCarryOnFrames; // it replaces the last piece
-            }
-            m_loopTone->change(place.at - loop->origin, frequencyHz, m_timbre);
-            tell(LoopMark::Kind::Join, place.at - loop->origin, frequencyHz);
-        } else {
-            loop->origin = place.at;
-            m_loopTone.emplace(frequencyHz, kToneSampleRate, m_timbre);
-            tell(LoopMark::Kind::Start, 0, frequencyHz);
-        }
-        loop->pieceStart = place.at;
-        offset = place.at;
-    } else {
-        // A loop starts where a tone would, its place in the index learnt
-        // from the server's first answer after it.
-        offset = m_timeline.placeTone(said);
-        seek = PulseSession::Seek::OnRead;
-        loop.emplace();
-        m_loopTone.emplace(frequencyHz, kToneSampleRate, m_timbre);
-        m_originKnown = false;
-        tell(LoopMark::Kind::Start, 0, frequencyHz);
+    const std::optional<PiecePlace> place = placePiece(frequencyHz, said);
+    if (!place) {
+        return false;
     }
-    const std::int64_t base = loop->pieceStart - loop->origin; // in the loop's frames
-    const std::int64_t fadeAt = base + pieceFrames + carryOn;
-    m_loopTone->endAt(fadeAt);
-    const std::int64_t total = pieceFrames + carryOn + m_loopTone->fadeFrames();
-    m_startFrames = total + kLargestCycleFrames;
-    loop->pieceEnd = loop->pieceStart + pieceFrames;
-    loop->fadeAt = loop->origin + fadeAt;
+    const std::int64_t pieceFrames = toneFrameCount(durationMs);
+    const PieceLayout laid =
+        layOutPiece(*loop, pieceFrames, place->carryOnFrames, m_loopTone->fadeFrames());
+    *loop = laid.loop;
+    m_loopTone->endAt(laid.fadeAt);
+    m_writtenFrames = laid.frames;
     const ContinuousTone& tone = *m_loopTone;
     const FrameSource source = [&](std::int64_t first, std::span<std::int16_t> out) {
-        tone.render(base + first, out);
+        tone.render(laid.base + first, out);
     };
-    if (!m_writer.write(m_session, source, total, offset, seek, giveUpAt)) {
+    if (!m_writer.write(m_session, source, laid.frames, place->offset, place->seek, giveUpAt)) {
         return false;
     }
     const Clock::time_point endsAt = start + milliseconds(durationMs);
     Clock::time_point firstLook = endsAt;
-    if (seek == PulseSession::Seek::At && said) {
+    if (place->seek == PulseSession::Seek::At && said) {
         // A join: its end lies that far past the read index last told.
         firstLook = std::max(firstLook, saidAt + framesToDuration(loop->pieceEnd - said->read));
     }
-    return finishTone(endsAt, giveUpAt, answerBy, total - pieceFrames, true, firstLook);
+    return finishTone(endsAt, giveUpAt, answerBy, laid.frames - pieceFrames, true, firstLook);
+}
+
+std::optional<PulseToneOutput::Connection::PiecePlace>
+PulseToneOutput::Connection::placePiece(std::int32_t frequencyHz, std::optional<StreamIndices> said)
+{
+    std::optional<LoopLayout>& loop = m_timeline.loop();
+    if (!loop || !m_originKnown || !said) {
+        // A loop starts where a tone would, its place in the index learnt
+        // from the server's first answer after it.
+        const std::int64_t offset = m_timeline.placeTone(said);
+        loop.emplace();
+        m_loopTone.emplace(frequencyHz, kToneSampleRate, m_timbre);
+        m_originKnown = false;
+        tell(LoopMark::Kind::Start, 0, frequencyHz);
+        return PiecePlace{offset, PulseSession::Seek::OnRead, kCarryOnFrames};
+    }
+    // A new timbre, as a new pitch, must not sound before the piece's end.
+    const LoopPlace place =
+        placeLoopPiece(*loop, *said, m_loopTone->fadeFrames(),
+                       frequencyHz != m_loopTone->frequency() || m_timbre != m_loopTone->timbre());
+    // From the second piece on the loop is under way: the first sounds as
+    // soon as a tone does.
+    if (!m_session.setLooping(true)) {
+        return std::nullopt;
+    }
+    const std::int64_t carryOn = carryOnFramesAt(*loop, place);
+    if (place.kind == LoopPlace::Kind::Join) {
+        m_loopTone->change(place.at - loop->origin, frequencyHz, m_timbre);
+        tell(LoopMark::Kind::Join, place.at - loop->origin, frequencyHz);
+    } else {
+        loop->origin = place.at;
+        m_loopTone.emplace(frequencyHz, kToneSampleRate, m_timbre);
+        tell(LoopMark::Kind::Start, 0, frequencyHz);
+    }
+    loop->pieceStart = place.at;
+    return PiecePlace{place.at, PulseSession::Seek::At, carryOn};
 }
 
 void PulseToneOutput::Connection::endLoop(Clock::time_point giveUpAt)
@@ -363,32 +372,24 @@ bool PulseToneOutput::Connection::finishTone(Clock::time_point endsAt, Clock::ti
         if (!m_session.answers(Clock::now() >= giveUpAt ? answerBy : giveUpAt)) {
             return false;
         }
-        std::optional<StreamIndices> said = m_session.indices();
-        if (said) {
-            if (!toneEnd) {
-                toneEnd = ToneTimeline::toneEndFrom(*said) - tailFrames;
-                if (piece && !m_originKnown) {
-                    std::optional<LoopLayout>& loop = m_timeline.loop();
-                    const std::int64_t origin = said->write - m_startFrames;
-                    loop->pieceEnd += origin - loop->origin;
-                    loop->fadeAt += origin - loop->origin;
-                    loop->pieceStart = origin;
-                    loop->origin = origin;
-                    m_originKnown = true;
-                }
-            }
-            if (ToneTimeline::hasPlayed(*toneEnd, *said)) {
-                if (!piece) {
-                    m_timeline.toneTaken(*toneEnd);
-                }
-                break;
+        const std::optional<StreamIndices> said = m_session.indices();
+        if (said && !toneEnd) {
+            toneEnd = ToneTimeline::toneEndFrom(*said) - tailFrames;
+            if (piece && !m_originKnown) {
+                m_timeline.loop() = placeFirstPiece(*m_timeline.loop(), *said, m_writtenFrames);
+                m_originKnown = true;
             }
         }
-        // The loop's place is known from the answer just taken.
-        if (piece && m_ending.load()) {
+        const bool played = said && ToneTimeline::hasPlayed(*toneEnd, *said);
+        switch (nextWaitStep(played, piece, m_ending.load(), Clock::now() >= giveUpAt)) {
+        case ToneWaitStep::Played:
+            if (!piece) {
+                m_timeline.toneTaken(*toneEnd);
+            }
             break;
-        }
-        if (Clock::now() >= giveUpAt) {
+        case ToneWaitStep::ProgramEnds:
+            break;
+        case ToneWaitStep::PlaysOn:
             // Alive, and behind: the rest plays on after the call, the
             // silence after it letting its end go.
             soundLog("tone not taken by its deadline; the server answers, the tone plays on");
@@ -396,14 +397,13 @@ bool PulseToneOutput::Connection::finishTone(Clock::time_point endsAt, Clock::ti
                 m_timeline.tonePlaysOn();
             }
             break;
+        case ToneWaitStep::LookAgain:
+            nextLook = Clock::now() + untilNextLook(toneEnd, said);
+            continue;
         }
-        // The next look when the server should have read to the end, not
-        // sooner: a server that renders in blocks may need one more.
-        const std::int64_t left = said && toneEnd ? *toneEnd - said->read : 0;
-        nextLook = Clock::now() + std::max<Clock::duration>(kLookInterval, framesToDuration(left));
+        m_cork.toneEnded();
+        return true;
     }
-    m_cork.toneEnded();
-    return true;
 }
 
 PulseToneOutput::PulseToneOutput() : PulseToneOutput(Options{}) {}

@@ -44,6 +44,59 @@ std::optional<std::int64_t> placeLoopEnd(const LoopLayout& loop, StreamIndices s
     return at;
 }
 
+std::int64_t carryOnFramesAt(const LoopLayout& loop, LoopPlace place)
+{
+    if (place.kind == LoopPlace::Kind::Join && place.at < loop.pieceEnd) {
+        return kStalledCarryOnFrames;
+    }
+    return kCarryOnFrames;
+}
+
+PieceLayout layOutPiece(const LoopLayout& loop, std::int64_t pieceFrames,
+                        std::int64_t carryOnFrames, std::int64_t fadeFrames)
+{
+    PieceLayout laid{.loop = loop,
+                     .base = loop.pieceStart - loop.origin,
+                     .fadeAt = 0,
+                     .frames = pieceFrames + carryOnFrames + fadeFrames};
+    laid.fadeAt = laid.base + pieceFrames + carryOnFrames;
+    laid.loop.pieceEnd = loop.pieceStart + pieceFrames;
+    laid.loop.fadeAt = loop.origin + laid.fadeAt;
+    return laid;
+}
+
+LoopLayout placeFirstPiece(const LoopLayout& loop, StreamIndices said, std::int64_t writtenFrames)
+{
+    const std::int64_t origin = said.write - writtenFrames - kLargestCycleFrames;
+    const std::int64_t shift = origin - loop.origin;
+    return LoopLayout{.origin = origin,
+                      .pieceStart = origin,
+                      .pieceEnd = loop.pieceEnd + shift,
+                      .fadeAt = loop.fadeAt + shift};
+}
+
+ToneWaitStep nextWaitStep(bool played, bool piece, bool ending, bool pastGiveUp)
+{
+    if (played) {
+        return ToneWaitStep::Played;
+    }
+    // The loop's place is known from the answer just taken.
+    if (piece && ending) {
+        return ToneWaitStep::ProgramEnds;
+    }
+    if (pastGiveUp) {
+        return ToneWaitStep::PlaysOn;
+    }
+    return ToneWaitStep::LookAgain;
+}
+
+std::chrono::steady_clock::duration untilNextLook(std::optional<std::int64_t> toneEnd,
+                                                  std::optional<StreamIndices> said)
+{
+    const std::int64_t left = said && toneEnd ? *toneEnd - said->read : 0;
+    return std::max<std::chrono::steady_clock::duration>(kLookInterval, framesToDuration(left));
+}
+
 std::int64_t ToneTimeline::placeTone(std::optional<StreamIndices> said)
 {
     std::int64_t offset = 0;

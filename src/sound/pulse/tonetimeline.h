@@ -10,6 +10,7 @@
 
 #include "tonetiming.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -83,6 +84,45 @@ LoopPlace placeLoopPiece(const LoopLayout& loop, StreamIndices said, std::int64_
 // late by), and nowhere when the carrying on has begun its own fade-out.
 std::optional<std::int64_t> placeLoopEnd(const LoopLayout& loop, StreamIndices said,
                                          std::int64_t lateFrames = 0);
+
+// What the piece that carries the loop on from `place` carries on with: one
+// that replaces an unplayed piece (the server stalled) the shorter
+// kStalledCarryOnFrames, any other kCarryOnFrames.
+std::int64_t carryOnFramesAt(const LoopLayout& loop, LoopPlace place);
+
+// A piece written from `loop.pieceStart` on, and what it leaves in the stream.
+struct PieceLayout
+{
+    LoopLayout loop;     // with the piece's end and its fade-out's start
+    std::int64_t base;   // the piece's first frame, in the loop's own frames
+    std::int64_t fadeAt; // the fade-out's first frame, in the loop's own frames
+    std::int64_t frames; // written: the piece, its carrying on, the fade-out
+};
+
+PieceLayout layOutPiece(const LoopLayout& loop, std::int64_t pieceFrames,
+                        std::int64_t carryOnFrames, std::int64_t fadeFrames);
+
+// The loop's first piece, where the server's first indices after its writes
+// put it: its `writtenFrames` and their padding end at the write index.
+LoopLayout placeFirstPiece(const LoopLayout& loop, StreamIndices said, std::int64_t writtenFrames);
+
+// What a tone's wait does once the server has answered: the tone has played;
+// or the program ends, and a piece is not waited for; or the deadline has
+// passed with the server alive, and the rest plays on after the call; or it
+// looks again.
+enum class ToneWaitStep { Played, ProgramEnds, PlaysOn, LookAgain };
+ToneWaitStep nextWaitStep(bool played, bool piece, bool ending, bool pastGiveUp);
+
+// From the tone's end on, the shortest time between two questions whether
+// the server has taken the last sample.
+inline constexpr std::chrono::milliseconds kLookInterval{1};
+
+// How long the wait sleeps before the next question: until the server
+// should have read to the tone's end, not sooner (a server that renders in
+// blocks may need one more), and at least kLookInterval. Unknown ends look
+// again after kLookInterval.
+std::chrono::steady_clock::duration untilNextLook(std::optional<std::int64_t> toneEnd,
+                                                  std::optional<StreamIndices> said);
 
 class ToneTimeline
 {
