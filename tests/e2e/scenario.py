@@ -16,10 +16,17 @@ import sys
 import unittest
 
 import tones
-# What the program plays, as the design exports it: the scenarios take the
-# lengths from here.
-from design import PIECE_MS, TONE_MS  # noqa: F401
 from window_kinds import WINDOW_KINDS
+
+
+def __getattr__(name):
+    """What the program plays, as the design exports it: the scenarios take
+    the lengths from here. Read when first asked for, since with_sound.py
+    imports this module with no design at hand."""
+    if name in ("PIECE_MS", "TONE_MS"):
+        import design
+        return getattr(design, name)
+    raise AttributeError("module %r has no attribute %r" % (__name__, name))
 
 # What either window shows as it opens at 440 Hz (Driver.panel()).
 OPENING = {"txtNote": "A4", "txtFreq": "440", "labelNote": "Note A0 à G9",

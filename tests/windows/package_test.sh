@@ -117,6 +117,13 @@ label() {
     sed 's/^.*"text":"//; s/"}$//; s/\\\\/\\/g'
 }
 page_shown() { [ -n "$(label "$1" 1023)" ]; }
+# The installer's window focused, once it is mapped (a window found by its
+# name before that refuses the focus).
+focus_page() {
+  local id
+  id=$(xdotool search --onlyvisible --name "^$1 ?\$" | head -n 1)
+  [ -n "$id" ] && xdotool windowfocus --sync "$id" 2>/dev/null
+}
 folder_is() { [ "$(label "$1" 1019)" = "$2" ]; }
 folder=
 for row in "${rows[@]}"; do
@@ -126,9 +133,9 @@ for row in "${rows[@]}"; do
   # Not through the function: the process killed below must be Wine's.
   LANG=$lang LC_ALL=$lang "$wine_run" --dir "$dir" "$installer" </dev/null >/dev/null 2>&1 &
   setup=$!
-  if wait_until xdotool search --name "^$title ?\$" >/dev/null; then
+  if wait_until focus_page "$title"; then
     # The licence accepted (its default button), the directory page.
-    xdotool search --name "^$title ?\$" | head -n 1 | xargs -I{} xdotool windowfocus --sync {} key Return
+    xdotool key Return
     if wait_until page_shown "$title"; then
       folder=$(label "$title" 1019)
       for when in "opened" "a folder typed"; do
